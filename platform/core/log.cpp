@@ -1,0 +1,115 @@
+#include "platform/core/log.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace engine {
+namespace {
+
+struct LogState {
+    bool stderrEnabled = true;
+    int nextSinkId = 1;
+    std::vector<std::pair<int, Log::Sink>> sinks;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+const char* Prefix(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+    }
+    return "info";
+}
+
+}  // namespace
+
+namespace Log {
+
+void Write(LogLevel level, std::string_view text) {
+    LogState& state = State();
+    if (state.stderrEnabled) {
+        std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()),
+                     text.data());
+    }
+    if (state.sinks.empty()) {
+        return;
+    }
+    const LogLine line{level, std::string(text)};
+    // A sink may remove itself while being called; iterate over a copy.
+    auto sinks = state.sinks;
+    for (auto& [id, sink] : sinks) {
+        sink(line);
+    }
+}
+
+void Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
+
+void SetStderrEnabled(bool enabled) {
+    State().stderrEnabled = enabled;
+}
+
+int AddSink(Sink sink) {
+    LogState& state = State();
+    const int id = state.nextSinkId++;
+    state.sinks.emplace_back(id, std::move(sink));
+    return id;
+}
+
+void RemoveSink(int id) {
+    auto& sinks = State().sinks;
+    std::erase_if(sinks, [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace Log
+
+LogCapture::LogCapture() {
+    sinkId_ = Log::AddSink([this](const LogLine& line) { lines_.push_back(line); });
+}
+
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sinkId_);
+}
+
+bool LogCapture::Contains(std::string_view text, LogLevel level) const {
+    for (const LogLine& line : lines_) {
+        if (line.level == level && line.text.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    for (const LogLine& line : lines_) {
+        if (line.text.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int LogCapture::Count(LogLevel level) const {
+    int count = 0;
+    for (const LogLine& line : lines_) {
+        count += line.level == level ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace engine

@@ -1,0 +1,165 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/argument.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+class Component;
+class LoadContext;
+class SaveContext;
+
+// How one field type is read from and written to scene files. Specialised per value type;
+// modules add specialisations for their own asset types.
+template <class V, class Enable = void>
+struct FieldCodec;
+
+// One serialisable field of a component or settings group. `self` points at the declaring type.
+struct FieldInfo {
+    std::string name;
+    std::function<void(void* self, const Json& value, LoadContext& context)> read;
+    std::function<Json(const void* self, SaveContext& context)> write;
+};
+
+// One operation callable by name; `self` points at the declaring type.
+struct OperationInfo {
+    std::string name;
+    std::function<void(void* self, const Argument& argument)> call;
+};
+
+// What the engine knows of a component type or settings group: its name, base, fields and
+// named operations. Built once per type from the type's Describe function.
+class TypeInfo {
+  public:
+    std::string name;
+    const TypeInfo* base = nullptr;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    // Converts a component pointer to a pointer to this type (components only).
+    void* (*fromComponent)(Component*) = nullptr;
+    // Creates a new instance (concrete components only).
+    std::unique_ptr<Component> (*create)() = nullptr;
+
+    // Searches this type and then its bases; `owner` receives the declaring type.
+    const FieldInfo* FindField(std::string_view fieldName, const TypeInfo** owner = nullptr) const;
+    const OperationInfo* FindOperation(std::string_view operationName,
+                                       const TypeInfo** owner = nullptr) const;
+    bool IsA(const TypeInfo& other) const;
+
+    // Calls a named operation on a component of this type; false when it has none by that name.
+    bool Call(Component& component, std::string_view operationName, const Argument& argument) const;
+};
+
+// Collects the fields and operations of T inside T::Describe.
+template <class T>
+class TypeBuilder {
+  public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class V>
+    TypeBuilder& Field(const char* name, V T::*member) {
+        info_.fields.push_back(FieldInfo{
+            name,
+            [member](void* self, const Json& value, LoadContext& context) {
+                FieldCodec<V>::Read(value, static_cast<T*>(self)->*member, context);
+            },
+            [member](const void* self, SaveContext& context) {
+                return FieldCodec<V>::Write(static_cast<const T*>(self)->*member, context);
+            }});
+        return *this;
+    }
+
+    TypeBuilder& Operation(const char* name, void (T::*function)()) {
+        info_.operations.push_back(OperationInfo{name, [function](void* self, const Argument&) {
+                                                     (static_cast<T*>(self)->*function)();
+                                                 }});
+        return *this;
+    }
+
+    template <class A>
+    TypeBuilder& Operation(const char* name, void (T::*function)(A)) {
+        info_.operations.push_back(
+            OperationInfo{name, [function](void* self, const Argument& argument) {
+                              (static_cast<T*>(self)->*function)(ArgumentAs<A>(argument));
+                          }});
+        return *this;
+    }
+
+  private:
+    TypeInfo& info_;
+};
+
+template <class T>
+concept Describable = requires(TypeBuilder<T>& builder) {
+    T::Describe(builder);
+};
+
+// A settings group: a plain struct with a Describe function, stored inline in a component.
+template <Describable T>
+const TypeInfo& GroupType(const char* name) {
+    static const TypeInfo info = [name] {
+        TypeInfo built;
+        built.name = name;
+        TypeBuilder<T> builder(built);
+        T::Describe(builder);
+        return built;
+    }();
+    return info;
+}
+
+namespace detail {
+template <class T, class Base>
+TypeInfo BuildComponentType(const char* name, const TypeInfo* base) {
+    TypeInfo info;
+    info.name = name;
+    info.base = base;
+    info.fromComponent = [](Component* component) -> void* { return static_cast<T*>(component); };
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        info.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+    }
+    // A Describe inherited from the base takes the base's builder, so it does not match here.
+    if constexpr (Describable<T>) {
+        TypeBuilder<T> builder(info);
+        T::Describe(builder);
+    }
+    return info;
+}
+}  // namespace detail
+
+// Registry of component types by name, used by scene files and the debug inspector.
+namespace TypeRegistry {
+void Register(const TypeInfo& info);
+const TypeInfo* Find(std::string_view name);
+std::vector<const TypeInfo*> All();
+}  // namespace TypeRegistry
+
+template <class T>
+void RegisterComponent() {
+    TypeRegistry::Register(T::StaticType());
+}
+
+}  // namespace engine
+
+// Declares a component class: its type information, its base and its virtual type accessor.
+// The class may define `static void Describe(engine::TypeBuilder<Type>&)` listing its fields
+// and named operations once.
+#define SANDBOX_COMPONENT(Type, BaseType)                                                         \
+  public:                                                                                         \
+    using Super = BaseType;                                                                       \
+    static const ::engine::TypeInfo& StaticType() {                                               \
+        static const ::engine::TypeInfo info =                                                    \
+            ::engine::detail::BuildComponentType<Type, BaseType>(#Type, &BaseType::StaticType()); \
+        return info;                                                                              \
+    }                                                                                             \
+    const ::engine::TypeInfo& type() const override {                                             \
+        return StaticType();                                                                      \
+    }                                                                                             \
+                                                                                                  \
+  private:

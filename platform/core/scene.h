@@ -1,0 +1,199 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/game_object.h"
+#include "platform/core/system.h"
+
+namespace engine {
+
+// Builds a scene's objects into an empty scene; returns false (after logging why) to refuse.
+using SceneBuilder = std::function<bool(Scene&)>;
+
+// The scenes of the game by build index (0 the menu, 1 the game).
+namespace SceneList {
+void Register(int buildIndex, SceneBuilder builder);
+bool Has(int buildIndex);
+}  // namespace SceneList
+
+// The running world: owns every scene object, its systems and the frame loop. One scene is
+// current at a time (the last one constructed that is still alive).
+class Scene {
+  public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    static Scene* Current();
+
+    // Objects.
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // Destroys an object (with its children) or a component after `delay` seconds of game time,
+    // at the end of that frame. The first request for a target wins.
+    void Destroy(Object& target, float delay = 0.0f);
+    void Destroy(const Handle<GameObject>& target, float delay = 0.0f);
+    // Destroys at once, with disable and destroy calls (for loaders and tests).
+    void DestroyImmediate(Object& target);
+    bool IsDestroyPending(const Object& target) const;
+
+    // Live objects in creation order.
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    std::vector<GameObject*> RootObjects() const;
+    // Search active objects: by name, or a '/'-separated path from a root.
+    GameObject* Find(std::string_view nameOrPath) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (const auto& object : objects_) {
+            if (!object->destroyed_ && (includeInactive || object->activeInHierarchy())) {
+                if (T* found = object->GetComponent<T>()) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> found;
+        for (const auto& object : objects_) {
+            if (!object->destroyed_ && (includeInactive || object->activeInHierarchy())) {
+                object->AppendComponents(found);
+            }
+        }
+        return found;
+    }
+
+    // Systems, found by type; GetSystem gives nullptr when absent.
+    template <class T>
+    T& AddSystem(std::unique_ptr<T> system) {
+        T& added = *system;
+        systemIndex_[std::type_index(typeid(T))] = system.get();
+        systems_.push_back(std::move(system));
+        return added;
+    }
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        return AddSystem(std::make_unique<T>(std::forward<Args>(args)...));
+    }
+    template <class T>
+    T* GetSystem() const {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // One frame of `deltaSeconds` of real time (scaled by Time::timeScale), in the fixed order.
+    void Step(float deltaSeconds);
+    // Steps frames of a fixed duration.
+    void Run(int frames, float deltaSeconds = 1.0f / 60.0f);
+    void SetRendering(bool rendering) { rendering_ = rendering; }
+
+    // Scene loading by build index: takes effect at the end of the frame.
+    void LoadScene(int buildIndex);
+    int buildIndex() const { return buildIndex_; }
+    // Loads at once (used at start-up and by tests); false when the scene was refused.
+    bool LoadSceneNow(int buildIndex);
+
+    // Objects created between Begin and End get their creation and enable calls only at End,
+    // after every object and field exists. End(false) discards them without any call.
+    void BeginDeferredCreation();
+    void EndDeferredCreation(bool keep);
+
+    // Engine-wide hooks for other modules.
+    void ScheduleCall(Component& owner, std::string_view operation, float delay, float interval);
+    void CancelCalls(const Component& owner, std::string_view operation);
+    void CancelCalls(const Component& owner);
+    bool HasCall(const Component& owner, std::string_view operation) const;
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(const Component& owner, RoutineId id);
+    void StopRoutines(const Component& owner);
+    // Calls `call` on a component, ending it on a missing reference (logged as an error).
+    template <class F>
+    void Guarded(Component& component, const char* what, F&& call) {
+        try {
+            call();
+        } catch (const MissingReference& missing) {
+            ReportMissingReference(component, what, missing);
+        }
+    }
+
+  private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    struct ScheduledCall {
+        Handle<Component> owner;
+        std::string operation;
+        double dueTime;
+        float interval;
+        uint64_t order;
+    };
+    struct RunningRoutine {
+        Handle<Component> owner;
+        const Component* ownerKey;
+        RoutineId id;
+        std::coroutine_handle<Routine::promise_type> root;
+        detail::RoutineState state;
+        bool running = false;
+        bool finished = false;
+    };
+    struct PendingDestroy {
+        Handle<Object> target;
+        double dueTime;
+    };
+
+    void Register(GameObject& object);
+    void Register(Component& component);
+    void RunCreation(GameObject& object);
+    void RefreshLive(Component& component);
+    void RefreshLiveAll(GameObject& object);
+    void StopObjectRoutines(const GameObject& object);
+
+    void RunStarts();
+    void FixedSteps(float deltaSeconds);
+    void Updates();
+    void RunScheduledCalls();
+    void RunRoutines();
+    void LateUpdates();
+    void EndOfFrame();
+    void DestroyDue();
+    void DestroyObjectNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void CompactLists();
+    bool ApplySceneLoad(int buildIndex);
+    void ResumeRoutine(RunningRoutine& routine);
+    void FinishRoutine(RunningRoutine& routine);
+    void PurgeDestroyed();
+    void CollectSubtree(GameObject& root, std::vector<GameObject*>& subtree);
+    void ReportMissingReference(Component& component, const char* what,
+                                const MissingReference& missing);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> updateOrder_;
+    std::vector<Component*> pendingStart_;
+    std::vector<std::unique_ptr<System>> systems_;
+    std::map<std::type_index, System*> systemIndex_;
+    std::vector<ScheduledCall> calls_;
+    std::vector<std::unique_ptr<RunningRoutine>> routines_;
+    std::vector<PendingDestroy> pendingDestroy_;
+    std::vector<Handle<GameObject>> deferredObjects_;
+    int deferDepth_ = 0;
+    uint64_t nextCallOrder_ = 1;
+    RoutineId nextRoutineId_ = 1;
+    double accumulator_ = 0.0;
+    bool rendering_ = false;
+    bool iteratingComponents_ = false;
+    int buildIndex_ = -1;
+    int requestedLoad_ = -1;
+    Scene* previousCurrent_ = nullptr;
+};
+
+}  // namespace engine
