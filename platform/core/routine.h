@@ -101,7 +101,8 @@ struct WaitSeconds {
     void await_suspend(std::coroutine_handle<Routine::promise_type> self) const noexcept {
         detail::RoutineState* state = self.promise().state;
         state->leaf = self;
-        state->resumeAt = RoutineClockTime() + seconds;
+        // NaN waits one frame; +infinity waits for ever.
+        state->resumeAt = RoutineClockTime() + (seconds == seconds ? seconds : 0.0f);
         state->resumeFrame = RoutineClockFrame() + 1;
     }
     void await_resume() const noexcept {}

@@ -1,12 +1,34 @@
 #include "platform/core/transform.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 
 namespace engine {
 namespace {
 uint64_t nextStamp = 1;
+
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool Finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
+           q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 1e-12f;
+}
+
+// A non-finite pose would poison every descendant and every system that reads it: refuse it.
+template <class V>
+bool Accept(const V& value, const char* what, const Transform& transform) {
+    if (Finite(value)) {
+        return true;
+    }
+    Log::Error(std::string("ignored a non-finite ") + what + " for \"" + transform.Path() + "\"");
+    return false;
+}
 
 Vector3 SafeDivide(const Vector3& v, const Vector3& by) {
     auto divide = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
@@ -69,6 +91,9 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(const Vector3& position) {
+    if (!Accept(position, "position", *this)) {
+        return;
+    }
     if (parent_) {
         parent_->RefreshWorld();
         const Vector3 offset =
@@ -86,6 +111,9 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& rotation) {
+    if (!Accept(rotation, "rotation", *this)) {
+        return;
+    }
     if (parent_) {
         parent_->RefreshWorld();
         localRotation_ = (Quaternion::Inverse(parent_->worldRotation_) * rotation).normalized();
@@ -106,16 +134,25 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetLocalPosition(const Vector3& position) {
+    if (!Accept(position, "local position", *this)) {
+        return;
+    }
     localPosition_ = position;
     MarkWorldDirty();
 }
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
+    if (!Accept(rotation, "local rotation", *this)) {
+        return;
+    }
     localRotation_ = rotation.normalized();
     MarkWorldDirty();
 }
 
 void Transform::SetLocalScale(const Vector3& scale) {
+    if (!Accept(scale, "local scale", *this)) {
+        return;
+    }
     localScale_ = scale;
     MarkWorldDirty();
 }

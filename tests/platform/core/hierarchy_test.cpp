@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "recorder.h"
 
 namespace engine::testing {
@@ -124,6 +127,58 @@ TEST_F(SceneTest, FindByTagAndLayers) {
     EXPECT_EQ(mask.value, (1u << 8) | (1u << 4));
     EXPECT_TRUE(mask.Contains(8));
     EXPECT_FALSE(mask.Contains(32));
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(SceneTest, NonFiniteTransformWritesAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Transform& parent = scene.CreateObject("parent").transform();
+    Transform& child = scene.CreateObject("child", &parent).transform();
+    parent.SetPosition({1, 2, 3});
+    child.SetLocalPosition({0, 1, 0});
+    const std::function<void(Transform&)> writes[] = {
+        [&](Transform& t) {
+            t.SetPosition({nan, 0, 0});
+        },
+        [&](Transform& t) {
+            t.SetPosition({0, inf, 0});
+        },
+        [&](Transform& t) {
+            t.SetLocalPosition({0, 0, -inf});
+        },
+        [&](Transform& t) { t.SetRotation(Quaternion(nan, 0, 0, 1)); },
+        [&](Transform& t) { t.SetLocalRotation(Quaternion(0, 0, 0, 0)); },
+        [&](Transform& t) {
+            t.SetLocalScale({1, nan, 1});
+        },
+        [&](Transform& t) {
+            t.SetEulerAngles({0, inf, 0});
+        },
+        [&](Transform& t) {
+            t.Translate({nan, 0, 0});
+        },
+        [&](Transform& t) {
+            t.Rotate({0, 1, 0}, nan);
+        },
+        [&](Transform& t) {
+            t.RotateAround({0, 0, 0}, {0, 1, 0}, inf);
+        },
+    };
+    LogCapture log;
+    for (const auto& write : writes) {
+        write(parent);
+    }
+    EXPECT_EQ(parent.position(), Vector3(1, 2, 3));
+    EXPECT_EQ(parent.rotation(), Quaternion::identity());
+    EXPECT_EQ(parent.localScale(), Vector3::one());
+    EXPECT_EQ(child.position(), Vector3(1, 3, 3));
+    EXPECT_GE(log.Count(LogLevel::Error), 10);
 }
 
 }  // namespace
