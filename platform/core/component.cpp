@@ -45,6 +45,10 @@ bool Component::CallOperation(std::string_view name, const Argument& argument) {
     return type().Call(*this, name, argument);
 }
 
+void Component::Destroy(Object& target, float delay) const {
+    scene().Destroy(target, delay);
+}
+
 void Component::Invoke(std::string_view name, float delay) {
     scene().ScheduleCall(*this, name, delay, -1.0f);
 }

@@ -41,6 +41,9 @@ class Component : public Object {
 
     // Named operations (the type's Describe list).
     bool CallOperation(std::string_view name, const Argument& argument = {});
+    // Destroys an object or component of this scene at the end of the frame, after `delay`
+    // seconds; the first request for a target wins.
+    void Destroy(Object& target, float delay = 0.0f) const;
     // Schedules the named operation after `delay` seconds of game time.
     void Invoke(std::string_view name, float delay);
     // Schedules it after `delay`, then every `interval` seconds (interval <= 0: once).

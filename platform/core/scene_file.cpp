@@ -792,6 +792,12 @@ GameObject* Template::Instantiate(Scene& scene, const Vector3& position, const Q
     return built ? created : nullptr;
 }
 
+GameObject* Instantiate(const GameObject& original, const Vector3& position,
+                        const Quaternion& rotation, Transform* parent) {
+    return Template::FromObject(original)->Instantiate(original.scene(), position, rotation,
+                                                       parent);
+}
+
 void FieldCodec<std::shared_ptr<Template>>::Read(const Json& value, std::shared_ptr<Template>& out,
                                                  LoadContext& context) {
     if (value.is_null()) {

@@ -38,6 +38,11 @@ class Template {
     std::vector<Handle<GameObject>> externals_;
 };
 
+// A copy of a live object (with its subtree and serialisable fields) at a pose; references
+// inside the copied subtree point to the copy, references outside stay as they were.
+GameObject* Instantiate(const GameObject& original, const Vector3& position,
+                        const Quaternion& rotation, Transform* parent = nullptr);
+
 // Scene files: { "layers": {"8": "Player"}, "objects": [ object... ] } where an object is
 // { "name", "id"?, "tag"?, "layer"?, "active"?, "position"?, "rotation"? (Euler degrees),
 //   "scale"?, "components": [ {"type", "enabled"?, field values...} ], "children": [...] }.

@@ -291,3 +291,22 @@ TEST_F(SceneFileTest, InspectorReadsAndWritesFields) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(SceneFileTest, InstantiatingALiveObjectCopiesItsFieldsAndChildren) {
+    auto car = Template::FromJson(Json::parse(kCarTemplate), "car.json");
+    GameObject* original = car->Instantiate(scene);
+    original->GetComponent<Holder>()->speed = 12.0f;
+    GameObject* copy = Instantiate(*original, {0, 0, 5}, Quaternion::Euler(0, 90, 0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_FLOAT_EQ(copy->GetComponent<Holder>()->speed, 12.0f);
+    EXPECT_EQ(copy->transform().Find("Seat")->position(), Vector3(0, 0.5f, 5));
+    EXPECT_EQ(copy->GetComponent<Holder>()->target.get(),
+              &copy->transform().Find("Door")->gameObject());
+}
+
+}  // namespace
+}  // namespace engine::testing
