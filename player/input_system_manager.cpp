@@ -1,0 +1,568 @@
+#include "player/input_system_manager.h"
+
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "player/component_by_name.h"
+#include "player/input_system.h"
+#include "player/player_controller.h"
+
+namespace Dravik::INPUTSystemManger {
+
+namespace {
+
+using Input = Dravik::InputSystem::InputSystem;
+using Dravik::PlayerContoller::PlayerController;
+using engine::Animator;
+using engine::CharacterController;
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Rigidbody;
+using engine::SphereCollider;
+using engine::Vector2;
+using engine::Vector3;
+using engine::WaitSeconds;
+
+// Seconds, as the door routines wait them.
+constexpr float kDoorOpenDelay = 1.0f;
+constexpr float kDoorUncloseDelay = 0.5f;
+constexpr float kAutoBrakeDelay = 1.0f;
+constexpr float kWalkRestoreDelay = 4.0f;
+constexpr float kRagdollShowDelay = 2.5f;
+constexpr float kRagdollHipsLiftDelay = 0.5f;
+constexpr float kRagdollStandDelay = 3.4f;
+constexpr float kRagdollHideDelay = 0.01f;
+constexpr float kPlayerUIDelay = 12.0f;
+// Metres per second above which leaving a car tumbles the player out as a ragdoll.
+constexpr float kRagdollExitSpeed = 3.0f;
+// Metres per second at and below which the speedometer reads "0".
+constexpr float kStandstillSpeed = 0.5f;
+constexpr float kSpeedometerScaleTarget = 10.0f;
+constexpr float kSpeedometerScaleRate = 0.5f;
+const Vector3 kWalkingCameraPosition{0.0f, 1.21f, -3.7f};
+const Vector3 kBikeCameraPosition{0.0f, 0.42f, 5.74f};
+
+constexpr const char* kCarController = "CarController";
+constexpr const char* kAutomaticBrakes = "AutomaticBrakes";
+constexpr const char* kCameraFollow = "CameraFollow";
+constexpr const char* kCinematicView = "CinematicView";
+constexpr const char* kPlayerCamera = "PlayerCamera";
+constexpr const char* kTargetRotate = "TargetRotate";
+constexpr const char* kSkinnedMeshRenderer = "SkinnedMeshRenderer";
+
+template <class T>
+T& RequireOn(GameObject& object) {
+    T* component = object.GetComponent<T>();
+    if (!component) {
+        throw engine::MissingReference("no " + T::StaticType().name + " on " + object.name());
+    }
+    return *component;
+}
+
+// Unsigned angle in degrees between two plane vectors, 0 when either is (nearly) zero.
+float UnsignedAngle(const Vector2& a, const Vector2& b) {
+    const float denominator = std::sqrt(a.sqrMagnitude() * b.sqrMagnitude());
+    if (denominator < 1e-15f) {
+        return 0.0f;
+    }
+    const float cosine = std::clamp((a.x * b.x + a.y * b.y) / denominator, -1.0f, 1.0f);
+    return std::acos(cosine) * 57.29578f;
+}
+
+void SetSkinnedMeshEnabled(const engine::Handle<GameObject>& owner, bool enabled) {
+    GameObject& mesh = RequireChild(owner->transform(), 0).gameObject();
+    SetComponentEnabled(mesh, kSkinnedMeshRenderer, enabled);
+}
+
+}  // namespace
+
+void InputSystemManager::Describe(engine::TypeBuilder<InputSystemManager>& type) {
+    type.Field("JoyStickThumb", &InputSystemManager::JoyStickThumb)
+        .Field("t", &InputSystemManager::t)
+        .Field("time", &InputSystemManager::time)
+        .Field("PlayerAnimator", &InputSystemManager::PlayerAnimator)
+        .Field("DoorAnimator", &InputSystemManager::DoorAnimator)
+        .Field("PlayerUI", &InputSystemManager::PlayerUI)
+        .Field("Player", &InputSystemManager::Player)
+        .Field("Charcter", &InputSystemManager::Charcter)
+        .Field("RagDoll", &InputSystemManager::RagDoll)
+        .Field("Car", &InputSystemManager::Car)
+        .Field("DoorChild", &InputSystemManager::DoorChild)
+        .Field("Target", &InputSystemManager::Target)
+        .Field("TouchPanel", &InputSystemManager::TouchPanel)
+        .Field("Camera", &InputSystemManager::Camera)
+        .Field("DoorUI", &InputSystemManager::DoorUI)
+        .Field("DoorCloseUI", &InputSystemManager::DoorCloseUI)
+        .Field("BikeDoorCloseUI", &InputSystemManager::BikeDoorCloseUI)
+        .Field("BikePlayer", &InputSystemManager::BikePlayer)
+        .Field("CarUI", &InputSystemManager::CarUI)
+        .Field("shootUI", &InputSystemManager::shootUI)
+        .Field("RightDoor", &InputSystemManager::RightDoor)
+        .Field("Guns", &InputSystemManager::Guns)
+        .Field("Camera1", &InputSystemManager::Camera1)
+        .Field("Camera2", &InputSystemManager::Camera2)
+        .Field("Camera3", &InputSystemManager::Camera3)
+        .Field("Velocity", &InputSystemManager::Velocity)
+        .Field("Speedometer", &InputSystemManager::Speedometer)
+        .Field("dodo", &InputSystemManager::dodo);
+    type.Operation("SteerLeftPressed", &InputSystemManager::SteerLeftPressed)
+        .Operation("SteerLeftUnPressed", &InputSystemManager::SteerLeftUnPressed)
+        .Operation("SteerRightPressed", &InputSystemManager::SteerRightPressed)
+        .Operation("SteerRightUnpressed", &InputSystemManager::SteerRightUnpressed)
+        .Operation("AccelerationPress", &InputSystemManager::AccelerationPress)
+        .Operation("AccelerationUnPressed", &InputSystemManager::AccelerationUnPressed)
+        .Operation("RetardationPressed", &InputSystemManager::RetardationPressed)
+        .Operation("BrakePress", &InputSystemManager::BrakePress)
+        .Operation("BrakeUnpress", &InputSystemManager::BrakeUnpress)
+        .Operation("GunHolding", &InputSystemManager::GunHolding)
+        .Operation("Aim", &InputSystemManager::Aim)
+        .Operation("Shoot", &InputSystemManager::Shoot)
+        .Operation("Unshoot", &InputSystemManager::Unshoot)
+        .Operation("WheelOpen", &InputSystemManager::WheelOpen)
+        .Operation("Jump", &InputSystemManager::Jump)
+        .Operation("Punch", &InputSystemManager::Punch)
+        .Operation("CinematicView", &InputSystemManager::CinematicView)
+        .Operation("DoorOpen", &InputSystemManager::DoorOpen)
+        .Operation("BikeDoorOpen", &InputSystemManager::BikeDoorOpen)
+        .Operation("DoorClose", &InputSystemManager::DoorClose)
+        .Operation("BikeDoorClose", &InputSystemManager::BikeDoorClose);
+}
+
+// ----- simple handlers
+
+void InputSystemManager::SteerLeftPressed() {
+    if (Input::CarEnter) {
+        Input::HorizontalInput = -1.0f;
+    }
+}
+
+void InputSystemManager::SteerLeftUnPressed() {
+    if (Input::CarEnter) {
+        Input::HorizontalInput = 0.0f;
+    }
+}
+
+void InputSystemManager::SteerRightPressed() {
+    if (Input::CarEnter) {
+        Input::HorizontalInput = 1.0f;
+    }
+}
+
+void InputSystemManager::SteerRightUnpressed() {
+    if (Input::CarEnter) {
+        Input::HorizontalInput = 0.0f;
+    }
+}
+
+void InputSystemManager::AccelerationPress() {
+    if (Input::CarEnter) {
+        Input::Accelerator = 1.0f;
+    }
+}
+
+void InputSystemManager::AccelerationUnPressed() {
+    if (Input::CarEnter) {
+        Input::Accelerator = 0.0f;
+    }
+}
+
+void InputSystemManager::RetardationPressed() {
+    if (Input::CarEnter) {
+        Input::Accelerator = -1.0f;
+    }
+}
+
+void InputSystemManager::BrakePress() {
+    Input::Brake = true;
+}
+void InputSystemManager::BrakeUnpress() {
+    Input::Brake = false;
+}
+void InputSystemManager::GunHolding() {
+    Input::GunHold = !Input::GunHold;
+}
+void InputSystemManager::Aim() {
+    Input::Aim = !Input::Aim;
+}
+
+void InputSystemManager::Shoot() {
+    Input::Shoot = true;
+    Input::Aim = true;
+}
+
+void InputSystemManager::Unshoot() {
+    Input::Shoot = false;
+    Input::Aim = false;
+}
+
+void InputSystemManager::WheelOpen() {
+    Input::WeaponWheelOpen = !Input::WeaponWheelOpen;
+}
+void InputSystemManager::Jump() {
+    Input::Jump = true;
+}
+
+void InputSystemManager::Punch() {
+    Input::PunchHim = true;
+    const bool straight = Input::PunchCount % 2 == 0;
+    PlayerAnimator->SetBool("punch", straight);
+    PlayerAnimator->SetBool("CrossPunch", !straight);
+    t = 0.0f;
+    Input::Holster = false;
+    Input::Punch = true;
+}
+
+void InputSystemManager::CinematicView() {
+    const bool wasOn = Input::CinematicView;
+    Input::CinematicView = !wasOn;
+    if (!wasOn) {
+        Target->SetActive(false);
+        SetComponentEnabled(*Car, kCinematicView, true);
+        return;
+    }
+    SetComponentEnabled(*Car, kCinematicView, false);
+    Target->SetActive(true);
+    ResetCinematicCameras();
+}
+
+// ----- start and frame
+
+void InputSystemManager::OnStart() {
+    if (Instance && Instance.get() != this) {
+        Destroy(*this);
+        return;
+    }
+    Instance = this;
+}
+
+void InputSystemManager::OnUpdate() {
+    FollowCharacterWithRagdoll();
+    ShowSpeed();
+    MeasureJoystickAngle();
+    ArbitrateStance();
+    MeasureVelocity();
+}
+
+void InputSystemManager::FollowCharacterWithRagdoll() {
+    const engine::Transform& character = Charcter->transform();
+    const Vector3 hips = RequireChild(character, 1).localPosition();
+    RagDoll->transform().SetLocalPosition(Vector3(hips.x, character.localPosition().y, hips.z));
+}
+
+void InputSystemManager::ShowSpeed() {
+    if (!Car) {
+        return;
+    }
+    const float speed = RequireOn<Rigidbody>(*Car).velocity().magnitude();
+    if (speed <= kStandstillSpeed) {
+        speedometerText_ = "0";
+    } else {
+        dodo += (kSpeedometerScaleTarget - dodo) *
+                std::clamp(engine::Time::deltaTime() * kSpeedometerScaleRate, 0.0f, 1.0f);
+        // Last frame's Velocity, each factor truncated before multiplying.
+        const int32_t figure = static_cast<int32_t>(dodo) * static_cast<int32_t>(Velocity);
+        speedometerText_ = std::to_string(figure);
+    }
+    Speedometer.Require();
+}
+
+void InputSystemManager::MeasureJoystickAngle() {
+    const engine::Transform& thumb = JoyStickThumb->transform();
+    const Vector3 up = thumb.up();
+    const Vector3 local = thumb.localPosition().normalized();
+    const float angle = UnsignedAngle(Vector2(up.x, up.y), Vector2(local.x, local.y));
+    Input::JoyStickAngle = engine::VirtualInput::GetAxis("Horizontal") < 0.0f ? -angle : angle;
+}
+
+void InputSystemManager::ArbitrateStance() {
+    if (Input::Aim) {
+        Input::GunHold = false;
+    }
+    if (!Input::Punch) {
+        t = 0.0f;
+        if (!Input::Aim && !Input::Holster) {
+            Input::GunHold = true;
+        }
+    }
+    if (Input::GunHold || Input::Aim) {
+        Input::Punch = false;
+    }
+    if (Input::Punch) {
+        Input::Holster = false;
+        if (t < time) {
+            t += engine::Time::deltaTime();
+        }
+        if (t >= time) {
+            t = 0.0f;
+            Input::Holster = true;
+            Input::Punch = false;
+        }
+    }
+}
+
+void InputSystemManager::MeasureVelocity() {
+    if (Car) {
+        Velocity = RequireOn<Rigidbody>(*Car).velocity().magnitude();
+    }
+}
+
+// ----- door handlers
+
+void InputSystemManager::HideGuns() {
+    for (const auto& gun : Guns) {
+        gun->SetActive(false);
+    }
+}
+
+void InputSystemManager::HolsterStance() {
+    Input::Holster = true;
+    Input::GunHold = false;
+    Input::Aim = false;
+}
+
+void InputSystemManager::UnarmedLayerWeights() {
+    PlayerAnimator->SetLayerWeight(1, 1.0f);
+    PlayerAnimator->SetLayerWeight(2, 0.0f);
+    PlayerAnimator->SetLayerWeight(3, 0.0f);
+    PlayerAnimator->SetLayerWeight(4, 0.0f);
+}
+
+void InputSystemManager::SeatPlayer() {
+    engine::Transform& player = Player->transform();
+    player.SetRotation(DoorChild->transform().rotation());
+    player.SetParent(&Car->transform());
+    player.SetPosition(DoorChild->transform().position());
+}
+
+void InputSystemManager::ResetCinematicCameras() {
+    Camera1->SetActive(false);
+    Camera2->SetActive(false);
+    Camera3->SetActive(false);
+}
+
+void InputSystemManager::RestoreWalkingCamera() {
+    engine::Transform& camera = Camera->transform();
+    camera.SetLocalRotation(Quaternion::identity());
+    camera.SetLocalPosition(Vector3::zero());
+    SetComponentEnabled(*Target, kCameraFollow, false);
+    Target->transform().SetRotation(Quaternion::identity());
+    SetComponentEnabled(*Camera, kPlayerCamera, true);
+    camera.SetLocalPosition(kWalkingCameraPosition);
+}
+
+void InputSystemManager::StartTripRoutine(
+    engine::Routine (InputSystemManager::*routine)(uint64_t)) {
+    StartRoutine((this->*routine)(doorTrip_));
+}
+
+void InputSystemManager::DoorOpen() {
+    ++doorTrip_;
+    Input::CarEnter = true;
+    DoorCloseUI->SetActive(true);
+    BikeDoorCloseUI->SetActive(false);
+    PlayerUI->SetActive(false);
+    HideGuns();
+    HolsterStance();
+    RequireOn<PlayerController>(*Player).SetEnabled(false);
+    UnarmedLayerWeights();
+    RequireOn<CharacterController>(*Player).SetEnabled(false);
+    SetComponentEnabled(*Car, kCarController, true);
+    SetComponentEnabled(*Car, kAutomaticBrakes, false);
+    SetComponentEnabled(*TouchPanel, kTargetRotate, false);
+    SetComponentEnabled(*Camera, kPlayerCamera, false);
+    Charcter->transform().SetLocalRotation(Quaternion::identity());
+    SeatPlayer();
+    RequireOn<SphereCollider>(*RightDoor).SetEnabled(false);
+    PlayerAnimator->Play("Entering Car (1)");
+    StartTripRoutine(&InputSystemManager::DoorAnimation);
+    DoorUI->SetActive(false);
+    CarUI->SetActive(true);
+}
+
+void InputSystemManager::BikeDoorOpen() {
+    ++doorTrip_;
+    BikePlayer->SetActive(true);
+    Charcter->SetActive(false);
+    Input::CarEnter = true;
+    DoorCloseUI->SetActive(false);
+    BikeDoorCloseUI->SetActive(true);
+    PlayerUI->SetActive(false);
+    HideGuns();
+    HolsterStance();
+    RequireOn<PlayerController>(*Player).SetEnabled(false);
+    RequireOn<Rigidbody>(*Car).SetKinematic(false);
+    UnarmedLayerWeights();
+    RequireOn<CharacterController>(*Player).SetEnabled(false);
+    SetComponentEnabled(*Car, kCarController, true);
+    SetComponentEnabled(*Car, kAutomaticBrakes, false);
+    engine::Transform& camera = Camera->transform();
+    camera.SetLocalRotation(Quaternion::identity());
+    camera.SetLocalPosition(Vector3::zero());
+    SetComponentEnabled(*Target, kCameraFollow, true);
+    CarUI->SetActive(true);
+    PlayerUI->SetActive(false);
+    SetComponentEnabled(*TouchPanel, kTargetRotate, false);
+    SetComponentEnabled(*Camera, kPlayerCamera, false);
+    Charcter->transform().SetLocalRotation(Quaternion::identity());
+    SeatPlayer();
+    camera.SetLocalPosition(kBikeCameraPosition);
+    RequireOn<SphereCollider>(*Car).SetEnabled(false);
+    DoorUI->SetActive(false);
+}
+
+void InputSystemManager::DoorClose() {
+    ++doorTrip_;
+    Target->SetActive(true);
+    SetComponentEnabled(*Car, kCinematicView, false);
+    ResetCinematicCameras();
+    Input::CarEnter = false;
+    Input::Accelerator = 0.0f;
+    Input::HorizontalInput = 0.0f;
+    SetComponentEnabled(*Car, kCarController, false);
+    SetComponentEnabled(*Car, kAutomaticBrakes, true);
+    CarUI->SetActive(false);
+    SetComponentEnabled(*TouchPanel, kTargetRotate, true);
+    shootUI->SetActive(false);
+    StartTripRoutine(&InputSystemManager::DoorUnclose);
+    StartTripRoutine(&InputSystemManager::Wooh);
+    if (Velocity > kRagdollExitSpeed) {
+        StartTripRoutine(&InputSystemManager::RagDollActive);
+        StartTripRoutine(&InputSystemManager::RagDollInActive);
+        StartTripRoutine(&InputSystemManager::PlayerUIActive);
+    }
+    RequireOn<SphereCollider>(*RightDoor).SetEnabled(true);
+    PlayerAnimator->Play("Player Go");
+}
+
+void InputSystemManager::BikeDoorClose() {
+    ++doorTrip_;
+    Target->SetActive(true);
+    SetComponentEnabled(*Car, kCinematicView, false);
+    ResetCinematicCameras();
+    BikePlayer->SetActive(false);
+    Charcter->SetActive(true);
+    Input::CarEnter = false;
+    Input::Accelerator = 0.0f;
+    Input::HorizontalInput = 0.0f;
+    SetComponentEnabled(*Car, kCarController, true);
+    SetComponentEnabled(*Car, kAutomaticBrakes, true);
+    StartTripRoutine(&InputSystemManager::AutoBraking);
+    CarUI->SetActive(false);
+    SetComponentEnabled(*TouchPanel, kTargetRotate, true);
+    shootUI->SetActive(false);
+    RequireOn<SphereCollider>(*Car).SetEnabled(true);
+    engine::Transform& player = Player->transform();
+    player.SetParent(nullptr);
+    const Vector3 seat = RequireChild(Car->transform(), 0).position();
+    player.SetPosition(Vector3(seat.x, player.position().y, seat.z));
+    RequireOn<CharacterController>(*Player).SetEnabled(true);
+    RequireOn<PlayerController>(*Player).SetEnabled(true);
+    engine::Transform& camera = Camera->transform();
+    camera.SetLocalRotation(Quaternion::identity());
+    camera.SetLocalPosition(Vector3::zero());
+    SetComponentEnabled(*Target, kCameraFollow, false);
+    Target->transform().SetRotation(Quaternion::identity());
+    SetComponentEnabled(*Camera, kPlayerCamera, true);
+    camera.SetLocalPosition(kWalkingCameraPosition);
+    CarUI->SetActive(false);
+    PlayerUI->SetActive(true);
+}
+
+// ----- routines of the door handlers
+
+engine::Routine InputSystemManager::DoorAnimation(uint64_t trip) {
+    co_await WaitSeconds{kDoorOpenDelay};
+    if (TripChanged(trip)) {
+        co_return;
+    }
+    DoorAnimator->Play("Door Open");
+}
+
+engine::Routine InputSystemManager::DoorUnclose(uint64_t trip) {
+    co_await WaitSeconds{kDoorUncloseDelay};
+    if (TripChanged(trip)) {
+        co_return;
+    }
+    DoorAnimator->Play("Exiting Car");
+}
+
+engine::Routine InputSystemManager::AutoBraking(uint64_t trip) {
+    co_await WaitSeconds{kAutoBrakeDelay};
+    if (TripChanged(trip)) {
+        co_return;
+    }
+    RequireOn<Rigidbody>(*Car).SetKinematic(true);
+}
+
+engine::Routine InputSystemManager::Wooh(uint64_t trip) {
+    co_await WaitSeconds{kWalkRestoreDelay};
+    if (TripChanged(trip)) {
+        co_return;
+    }
+    Player->transform().SetParent(nullptr);
+    RequireOn<CharacterController>(*Player).SetEnabled(true);
+    RequireOn<PlayerController>(*Player).SetEnabled(true);
+    RestoreWalkingCamera();
+    CarUI->SetActive(false);
+}
+
+engine::Routine InputSystemManager::RagDollActive(uint64_t trip) {
+    co_await WaitSeconds{kRagdollShowDelay};
+    if (TripChanged(trip)) {
+        co_return;
+    }
+    SetSkinnedMeshEnabled(Charcter, false);
+    SetSkinnedMeshEnabled(RagDoll, true);
+    RagDoll->SetActive(true);
+    co_await WaitSeconds{kRagdollHipsLiftDelay};
+    if (TripChanged(trip)) {
+        co_return;
+    }
+    engine::Transform& hips = RequireChild(RagDoll->transform(), 1);
+    hips.SetPosition(hips.position() + Vector3(0.0f, 0.5f, 0.0f));
+}
+
+engine::Routine InputSystemManager::RagDollInActive(uint64_t trip) {
+    co_await WaitSeconds{kRagdollStandDelay};
+    if (TripChanged(trip)) {
+        co_return;
+    }
+    RequireOn<Animator>(*RagDoll).SetEnabled(true);
+    CharacterController& controller = RequireOn<CharacterController>(*Player);
+    controller.SetEnabled(false);
+    engine::Transform& player = Player->transform();
+    const Vector3 hips = RequireChild(RagDoll->transform(), 1).position();
+    player.SetPosition(Vector3(hips.x, player.position().y + 0.5f, hips.z));
+    engine::Log::Info(FormatVector(hips));
+    controller.SetEnabled(true);
+    SetSkinnedMeshEnabled(Charcter, true);
+    SetSkinnedMeshEnabled(RagDoll, false);
+    RagDoll->SetActive(false);
+    PlayerAnimator->Play("Standing Up");
+    const float yaw = RagDoll->transform().localEulerAngles().y;
+    Charcter->transform().SetRotation(Quaternion::Euler(0.0f, yaw, 0.0f));
+    co_await WaitSeconds{kRagdollHideDelay};
+    if (TripChanged(trip)) {
+        co_return;
+    }
+    SetSkinnedMeshEnabled(RagDoll, false);
+    RagDoll->SetActive(true);
+    Player->transform().SetRotation(Quaternion::identity());
+}
+
+engine::Routine InputSystemManager::PlayerUIActive(uint64_t trip) {
+    co_await WaitSeconds{kPlayerUIDelay};
+    if (TripChanged(trip)) {
+        co_return;
+    }
+    RequireOn<Animator>(*RagDoll).SetEnabled(false);
+    RagDoll->SetActive(false);
+    PlayerUI->SetActive(true);
+}
+
+}  // namespace Dravik::INPUTSystemManger
