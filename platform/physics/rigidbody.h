@@ -12,6 +12,7 @@ namespace engine {
 class PhysicsWorld;
 namespace detail {
 struct BodyState;
+struct ColliderState;
 struct WorldState;
 }  // namespace detail
 
@@ -118,6 +119,9 @@ class Rigidbody : public Component {
   private:
     friend class PhysicsWorld;
     friend struct detail::WorldState;
+    friend struct detail::ColliderState;
+    // Hands field changes to the world at once.
+    void ApplySettings();
     std::unique_ptr<detail::BodyState> state_;
 };
 

@@ -1,0 +1,313 @@
+#pragma once
+// Bullet-side state of the physics module. Only the module's sources and benchmarks
+// include this header; gameplay code sees the public headers alone.
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/game_object.h"
+#include "platform/core/layers.h"
+#include "platform/math/math.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+
+namespace engine {
+class CharacterController;
+class CharacterJoint;
+class WheelCollider;
+}  // namespace engine
+
+namespace engine::detail {
+
+inline btVector3 ToBt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return Vector3(static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z()));
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(static_cast<float>(q.x()), static_cast<float>(q.y()),
+                      static_cast<float>(q.z()), static_cast<float>(q.w()));
+}
+inline btTransform ToBt(const Vector3& position, const Quaternion& rotation) {
+    return btTransform(ToBt(rotation), ToBt(position));
+}
+
+// Which of our records a Bullet collision object belongs to (its user index).
+enum ObjectKind : int { kNone = 0, kColliderObject = 1, kBodyObject = 2 };
+
+// The values a collider's Bullet shape was built from; a difference means a rebuild.
+struct ShapeKey {
+    std::array<float, 10> sizes{};
+    const Mesh* mesh = nullptr;
+    uint64_t meshVersion = 0;
+    bool convex = false;
+    bool operator==(const ShapeKey&) const = default;
+};
+ShapeKey KeyOf(const Collider& collider);
+
+// A collider's Bullet side. A trigger, a static collider and a character controller own a
+// collision object; a solid collider under a rigid body is a child of the body's compound.
+struct ColliderState {
+    Collider* owner = nullptr;
+    WorldState* world = nullptr;
+    uint64_t order = 0;  // instance id: the deterministic order of results
+    std::unique_ptr<btCollisionShape> shape;
+    // Triangle data Bullet reads in place (kept alive with the mesh shape).
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btCollisionObject> object;
+    BodyState* body = nullptr;      // compound holder, nullptr when it owns an object
+    Rigidbody* attached = nullptr;  // nearest body in the world (triggers too)
+    int childIndex = -1;
+    ShapeKey key;
+    Vector3 builtScale = Vector3::one();
+    uint64_t seenStamp = 0;
+    int layer = 0;
+    bool trigger = false;
+    float friction = 0.6f;
+    float bounciness = 0.0f;
+    bool controller = false;  // a character controller's capsule
+    Vector3 controllerVelocity;
+
+    // True for colliders that move (bodies, controllers) as opposed to static geometry.
+    bool Movable() const;
+    // The body that is simulated (not kinematic), or nullptr.
+    bool Dynamic() const;
+};
+
+// A rigid body's Bullet side: one btRigidBody with a compound of its solid colliders.
+struct BodyState {
+    Rigidbody* owner = nullptr;
+    WorldState* world = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderState*> colliders;  // compound children in order
+    std::vector<ColliderState*> triggers;   // trigger colliders moving with the body
+    Vector3 pendingForce;
+    Vector3 pendingTorque;
+    Vector3 velocity;  // kept while out of the world
+    Vector3 angularVelocity;
+    Vector3 centerOfMass;  // local, unscaled
+    bool centerOfMassSet = false;
+    Vector3 velocityBeforeStep;
+    uint64_t seenStamp = 0;
+    int depth = 0;
+    uint32_t layers = 0;  // the layers of its colliders
+    // Snapshot of the scene-set fields, to notice writes to them.
+    float mass = 1.0f, drag = 0.0f, angularDrag = 0.05f, maxAngularVelocity = 50.0f;
+    bool useGravity = true, isKinematic = false, canSleep = true;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    bool sleepingRequested = false;
+
+    Transform& transform() const;
+    bool kinematic() const { return isKinematic; }
+};
+
+// A wheel's simulation state between fixed steps.
+struct WheelState {
+    WheelCollider* owner = nullptr;
+    WorldState* world = nullptr;
+    bool grounded = false;
+    WheelHit hit;
+    float travel = 0.0f;       // metres the wheel hangs below its mount, [0, suspension]
+    float compression = 0.0f;  // metres, suspension minus travel
+    float spin = 0.0f;         // radians per second, positive rolling forward
+    float spinAngle = 0.0f;    // degrees, [0, 360)
+    float sprungMass = 0.0f;
+};
+
+// A joint's Bullet constraint while both bodies are in the world.
+struct JointState {
+    CharacterJoint* owner = nullptr;
+    WorldState* world = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+};
+
+// One collider pair touching in a step.
+struct ContactRecord {
+    ColliderState* a = nullptr;  // lower order first
+    ColliderState* b = nullptr;
+    bool trigger = false;
+    Vector3 impulse;                   // on a, from b
+    std::vector<ContactPoint> points;  // as seen from a
+};
+
+// The whole world: Bullet objects, our registries and the contact bookkeeping.
+struct WorldState {
+    explicit WorldState(PhysicsWorld& owner);
+    ~WorldState();
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<ColliderState*> colliders;  // registration order
+    std::vector<BodyState*> bodies;
+    std::vector<WheelState*> wheels;
+    std::vector<JointState*> joints;
+    std::array<uint32_t, 32> matrix{};  // bit b of matrix[a]: layers a and b collide
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+    bool sleepingAllowed = true;
+    int64_t steps = 0;
+    Scene* stepScene = nullptr;  // the scene whose fixed step is running
+
+    std::vector<ContactRecord> previousContacts;
+    std::vector<ContactRecord> currentContacts;
+    bool dispatching = false;
+
+    // Scratch space reused by queries so they do not allocate per call.
+    std::vector<RaycastHit> hitScratch;
+    std::vector<ColliderState*> colliderScratch;
+    std::vector<ColliderState*> overlapScratch;
+    std::unique_ptr<btSphereShape> querySphere;
+    std::unique_ptr<btCollisionObject> queryObject;
+
+    // Registration from the components' enable and disable calls.
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    void AddWheel(WheelCollider& wheel);
+    void RemoveWheel(WheelCollider& wheel);
+    void AddJoint(CharacterJoint& joint);
+    void RemoveJoint(CharacterJoint& joint);
+
+    // Shape and pose maintenance.
+    void BuildShape(ColliderState& state);
+    void Attach(ColliderState& state);
+    void Detach(ColliderState& state);
+    void ReattachUnder(const Transform& root);
+    void RebuildBody(BodyState& body);
+    void UpdateMassProperties(BodyState& body);
+    void PlaceObject(ColliderState& state);
+    void TeleportBody(BodyState& body);
+    void ApplyBodySettings(BodyState& body);
+    void RefreshFilter(btCollisionObject& object);
+    void RefreshJoints();
+    void SyncCollider(ColliderState& state);
+    void SyncBody(BodyState& body);
+    void SyncAll();
+    void WriteBack();
+
+    // The step.
+    void Step(float seconds);
+    void StepWheels(float seconds);
+    void ApplyForces();
+    void CollectContacts();
+    void DispatchContacts();
+
+    static BodyState& StateOf(const Rigidbody& body) { return *body.state_; }
+    static ColliderState& StateOf(const Collider& collider) { return *collider.state_; }
+
+    bool LayersCollide(int a, int b) const { return (matrix[a] >> b) & 1u; }
+    uint32_t LayersOf(const btCollisionObject& object) const;
+    // The collider behind a Bullet object and compound child index.
+    ColliderState* Resolve(const btCollisionObject* object, int childIndex) const;
+};
+
+// The world of the current scene, or nullptr.
+WorldState* CurrentWorldState();
+// The world a component's scene owns, or nullptr.
+WorldState* WorldOf(const Component& component);
+
+// Query filtering shared by the casts: layer mask, triggers and an optional ignored body.
+struct QueryFilter {
+    LayerMask mask = LayerMask::All();
+    bool triggers = true;
+    const Rigidbody* ignoreBody = nullptr;
+    const ColliderState* ignoreCollider = nullptr;
+    bool solidOnly = false;  // skip triggers regardless of `triggers`
+    bool Accepts(const ColliderState& state) const;
+};
+
+// Sweeps a convex shape from one pose to another and calls `visit(collider, fraction, point,
+// normal, triangle)` for each accepted hit (world point and normal; triangle of a mesh or -1).
+template <class Visit>
+void SweepConvex(WorldState& world, const btConvexShape& shape, const btTransform& from,
+                 const btTransform& to, const QueryFilter& filter, Visit&& visit) {
+    struct Callback : btCollisionWorld::ConvexResultCallback {
+        WorldState& world;
+        const QueryFilter& filter;
+        Visit& visit;
+        Callback(WorldState& w, const QueryFilter& f, Visit& v) : world(w), filter(f), visit(v) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return object->getUserIndex() != kNone;
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                                 bool normalInWorld) override {
+            const int child =
+                result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+            ColliderState* state = world.Resolve(result.m_hitCollisionObject, child);
+            if (state && filter.Accepts(*state)) {
+                const btVector3 normal =
+                    normalInWorld ? result.m_hitNormalLocal
+                                  : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                        result.m_hitNormalLocal;
+                const int triangle =
+                    result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+                visit(*state, static_cast<float>(result.m_hitFraction),
+                      FromBt(result.m_hitPointLocal), FromBt(normal), triangle);
+            }
+            return m_closestHitFraction;
+        }
+    } callback(world, filter, visit);
+    world.world.convexSweepTest(&shape, from, to, callback, 0.0);
+}
+
+// Contacts of a probe object (not in the world) with every accepted collider: calls
+// `visit(collider, point on collider, normal from the collider towards the probe, depth)`.
+template <class Visit>
+void ContactTest(WorldState& world, btCollisionObject& probe, const QueryFilter& filter,
+                 Visit&& visit) {
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        WorldState& world;
+        const QueryFilter& filter;
+        const btCollisionObject* probe;
+        Visit& visit;
+        Callback(WorldState& w, const QueryFilter& f, const btCollisionObject* p, Visit& v)
+            : world(w), filter(f), probe(p), visit(v) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return object->getUserIndex() != kNone;
+        }
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int,
+                                 int indexA, const btCollisionObjectWrapper* b, int,
+                                 int indexB) override {
+            const bool probeIsA = a->getCollisionObject() == probe;
+            const btCollisionObjectWrapper* other = probeIsA ? b : a;
+            const int child = probeIsA ? indexB : indexA;
+            ColliderState* state = world.Resolve(other->getCollisionObject(), child);
+            if (state && filter.Accepts(*state)) {
+                // m_normalWorldOnB points from B towards A.
+                const Vector3 normal = FromBt(point.m_normalWorldOnB) * (probeIsA ? -1.0f : 1.0f);
+                const Vector3 onOther =
+                    FromBt(probeIsA ? point.getPositionWorldOnB() : point.getPositionWorldOnA());
+                visit(*state, onOther, normal, -static_cast<float>(point.getDistance()));
+            }
+            return 0;
+        }
+    } callback(world, filter, &probe, visit);
+    world.world.contactTest(&probe, callback);
+}
+
+}  // namespace engine::detail

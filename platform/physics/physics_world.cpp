@@ -1,0 +1,789 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/scene.h"
+#include "platform/core/transform.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/physics_internal.h"
+#include "platform/physics/wheel_collider.h"
+
+namespace engine {
+namespace detail {
+namespace {
+
+// Layers of a Bullet object, whether it moves and the body it belongs to.
+struct ObjectInfo {
+    uint32_t layers = 0;
+    bool movable = false;
+    const Rigidbody* body = nullptr;
+    bool known = false;
+};
+
+ObjectInfo InfoOf(const btCollisionObject& object) {
+    ObjectInfo info;
+    if (object.getUserIndex() == kColliderObject) {
+        const auto* state = static_cast<const ColliderState*>(object.getUserPointer());
+        info = {1u << state->layer, state->Movable(), state->attached, true};
+    } else if (object.getUserIndex() == kBodyObject) {
+        const auto* body = static_cast<const BodyState*>(object.getUserPointer());
+        info = {body->layers, true, body->owner, true};
+    }
+    return info;
+}
+
+// Broadphase pairs: at least one side moves, not two parts of one body, and the layer
+// matrix lets some layer of one meet some layer of the other.
+struct LayerFilter : btOverlapFilterCallback {
+    const WorldState& world;
+    explicit LayerFilter(const WorldState& w) : world(w) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0,
+                                 btBroadphaseProxy* proxy1) const override {
+        const ObjectInfo a = InfoOf(*static_cast<btCollisionObject*>(proxy0->m_clientObject));
+        const ObjectInfo b = InfoOf(*static_cast<btCollisionObject*>(proxy1->m_clientObject));
+        if (!a.known || !b.known) {
+            return false;
+        }
+        if (!a.movable && !b.movable) {
+            return false;
+        }
+        if (a.body && a.body == b.body) {
+            return false;
+        }
+        for (uint32_t layers = a.layers; layers; layers &= layers - 1) {
+            const int layer = __builtin_ctz(layers);
+            if (world.matrix[layer] & b.layers) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// Compound children of different layers are filtered one pair of shapes at a time.
+bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
+    const auto* stateA = static_cast<const ColliderState*>(a->getUserPointer());
+    const auto* stateB = static_cast<const ColliderState*>(b->getUserPointer());
+    if (!stateA || !stateB || !stateA->world) {
+        return true;
+    }
+    return stateA->world->LayersCollide(stateA->layer, stateB->layer);
+}
+
+// Removes broadphase pairs that the filter no longer allows.
+struct RemoveRefused : btOverlapCallback {
+    const LayerFilter& filter;
+    explicit RemoveRefused(const LayerFilter& f) : filter(f) {}
+    bool processOverlap(btBroadphasePair& pair) override {
+        return !filter.needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
+    }
+};
+
+int DepthOf(const Transform& transform) {
+    int depth = 0;
+    for (const Transform* t = transform.parent(); t; t = t->parent()) {
+        ++depth;
+    }
+    return depth;
+}
+
+bool LiesUnder(const Transform& t, const Transform& root) {
+    return t.IsChildOf(root);
+}
+
+float Volume(const ColliderState& state) {
+    btVector3 low, high;
+    state.shape->getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 size = high - low;
+    return std::max(static_cast<float>(size.x() * size.y() * size.z()), 1e-9f);
+}
+
+}  // namespace
+
+bool ColliderState::Movable() const {
+    return controller || attached != nullptr;
+}
+
+bool ColliderState::Dynamic() const {
+    return attached && !WorldState::StateOf(*attached).isKinematic && !trigger;
+}
+
+Transform& BodyState::transform() const {
+    return owner->transform();
+}
+
+WorldState::WorldState(PhysicsWorld& owner)
+    : owner(owner),
+      dispatcher(&configuration),
+      world(&dispatcher, &broadphase, &solver, &configuration) {
+    matrix.fill(0xFFFFFFFFu);
+    filter = std::make_unique<LayerFilter>(*this);
+    world.getPairCache()->setOverlapFilterCallback(filter.get());
+    world.setGravity(ToBt(gravity));
+    gCompoundChildShapePairCallback = &ChildShapesCollide;
+    gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
+    querySphere = std::make_unique<btSphereShape>(0.5);
+    queryObject = std::make_unique<btCollisionObject>();
+    queryObject->setCollisionShape(querySphere.get());
+}
+
+WorldState::~WorldState() {
+    // Components outlive the world only when the world goes first; cut them loose.
+    while (!joints.empty()) {
+        RemoveJoint(*joints.back()->owner);
+    }
+    while (!wheels.empty()) {
+        RemoveWheel(*wheels.back()->owner);
+    }
+    while (!colliders.empty()) {
+        RemoveCollider(*colliders.back()->owner);
+    }
+    while (!bodies.empty()) {
+        RemoveBody(*bodies.back()->owner);
+    }
+}
+
+uint32_t WorldState::LayersOf(const btCollisionObject& object) const {
+    return InfoOf(object).layers;
+}
+
+ColliderState* WorldState::Resolve(const btCollisionObject* object, int childIndex) const {
+    if (!object) {
+        return nullptr;
+    }
+    if (object->getUserIndex() == kColliderObject) {
+        return static_cast<ColliderState*>(object->getUserPointer());
+    }
+    if (object->getUserIndex() != kBodyObject) {
+        return nullptr;
+    }
+    const auto* body = static_cast<const BodyState*>(object->getUserPointer());
+    if (body->colliders.empty()) {
+        return nullptr;
+    }
+    if (childIndex >= 0 && childIndex < static_cast<int>(body->colliders.size())) {
+        return body->colliders[childIndex];
+    }
+    return body->colliders.front();
+}
+
+// ---- Registration ---------------------------------------------------------------------
+
+void WorldState::AddCollider(Collider& collider) {
+    ColliderState& state = *collider.state_;
+    if (state.world) {
+        return;
+    }
+    state.owner = &collider;
+    state.world = this;
+    state.order = collider.instanceId();
+    state.controller = dynamic_cast<CharacterController*>(&collider) != nullptr;
+    BuildShape(state);
+    colliders.push_back(&state);
+    Attach(state);
+}
+
+void WorldState::RemoveCollider(Collider& collider) {
+    ColliderState& state = *collider.state_;
+    if (state.world != this) {
+        return;
+    }
+    Detach(state);
+    colliders.erase(std::find(colliders.begin(), colliders.end(), &state));
+    state.shape.reset();
+    state.meshArray.reset();
+    state.world = nullptr;
+}
+
+void WorldState::AddBody(Rigidbody& rigidbody) {
+    BodyState& body = *rigidbody.state_;
+    if (body.world) {
+        return;
+    }
+    body.owner = &rigidbody;
+    body.world = this;
+    body.compound = std::make_unique<btCompoundShape>(true, 4);
+    const btVector3 inertia(1, 1, 1);
+    btRigidBody::btRigidBodyConstructionInfo info(rigidbody.mass, nullptr, body.compound.get(),
+                                                  inertia);
+    body.body = std::make_unique<btRigidBody>(info);
+    body.body->setUserIndex(kBodyObject);
+    body.body->setUserPointer(&body);
+    body.body->setFlags(body.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.depth = DepthOf(rigidbody.transform());
+    body.mass = rigidbody.mass;
+    body.drag = rigidbody.drag;
+    body.angularDrag = rigidbody.angularDrag;
+    body.useGravity = rigidbody.useGravity;
+    body.isKinematic = rigidbody.isKinematic;
+    body.constraints = rigidbody.constraints;
+    body.maxAngularVelocity = rigidbody.maxAngularVelocity;
+    body.canSleep = rigidbody.canSleep;
+    bodies.push_back(&body);
+    std::stable_sort(bodies.begin(), bodies.end(),
+                     [](const BodyState* a, const BodyState* b) { return a->depth < b->depth; });
+    ApplyBodySettings(body);
+    UpdateMassProperties(body);
+    body.body->setLinearVelocity(ToBt(body.velocity));
+    body.body->setAngularVelocity(ToBt(body.angularVelocity));
+    world.addRigidBody(body.body.get());
+    body.seenStamp = rigidbody.transform().changeStamp();
+    ReattachUnder(rigidbody.transform());
+    RefreshJoints();
+}
+
+void WorldState::RemoveBody(Rigidbody& rigidbody) {
+    BodyState& body = *rigidbody.state_;
+    if (body.world != this) {
+        return;
+    }
+    body.velocity = FromBt(body.body->getLinearVelocity());
+    body.angularVelocity = FromBt(body.body->getAngularVelocity());
+    body.world = nullptr;  // no longer a candidate for joints and colliders
+    RefreshJoints();
+    world.removeRigidBody(body.body.get());
+    bodies.erase(std::find(bodies.begin(), bodies.end(), &body));
+    std::vector<ColliderState*> moving = body.colliders;
+    moving.insert(moving.end(), body.triggers.begin(), body.triggers.end());
+    for (ColliderState* state : moving) {
+        Detach(*state);
+        Attach(*state);
+    }
+    body.body.reset();
+    body.compound.reset();
+    body.colliders.clear();
+    body.triggers.clear();
+}
+
+// ---- Attachment -----------------------------------------------------------------------
+
+namespace {
+Rigidbody* NearestBodyInWorld(const Collider& collider, const WorldState& world) {
+    for (const Transform* t = &collider.transform(); t; t = t->parent()) {
+        for (Rigidbody* rigidbody : t->gameObject().GetComponents<Rigidbody>()) {
+            if (WorldState::StateOf(*rigidbody).world == &world) {
+                return rigidbody;
+            }
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+void WorldState::Attach(ColliderState& state) {
+    Collider& collider = *state.owner;
+    state.layer = collider.gameObject().layer();
+    state.trigger = collider.isTrigger;
+    state.friction = collider.friction;
+    state.bounciness = collider.bounciness;
+    state.attached = state.controller ? nullptr : NearestBodyInWorld(collider, *this);
+    state.seenStamp = collider.transform().changeStamp();
+    if (state.attached && !state.trigger) {
+        BodyState& body = *state.attached->state_;
+        state.body = &body;
+        body.colliders.push_back(&state);
+        RebuildBody(body);
+        return;
+    }
+    state.object = std::make_unique<btCollisionObject>();
+    state.object->setUserIndex(kColliderObject);
+    state.object->setUserPointer(&state);
+    state.object->setCollisionShape(state.shape.get());
+    state.object->setFriction(state.friction);
+    state.object->setRestitution(state.bounciness);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (state.controller || state.attached) {
+        flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    if (state.trigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    state.object->setCollisionFlags(flags);
+    if (state.trigger || state.controller || state.attached) {
+        state.object->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        state.object->forceActivationState(ISLAND_SLEEPING);
+    }
+    if (state.attached) {
+        state.attached->state_->triggers.push_back(&state);
+    }
+    PlaceObject(state);
+    world.addCollisionObject(state.object.get(), btBroadphaseProxy::DefaultFilter,
+                             btBroadphaseProxy::AllFilter);
+}
+
+void WorldState::Detach(ColliderState& state) {
+    auto forget = [&state](std::vector<ContactRecord>& records) {
+        std::erase_if(records, [&state](const ContactRecord& record) {
+            return record.a == &state || record.b == &state;
+        });
+    };
+    forget(previousContacts);
+    forget(currentContacts);
+    if (state.object) {
+        world.removeCollisionObject(state.object.get());
+        state.object.reset();
+    }
+    if (state.attached && state.attached->state_) {
+        std::erase(state.attached->state_->triggers, &state);
+    }
+    if (state.body) {
+        BodyState& body = *state.body;
+        std::erase(body.colliders, &state);
+        state.body = nullptr;
+        if (body.world) {
+            RebuildBody(body);
+        }
+    }
+    state.attached = nullptr;
+    state.childIndex = -1;
+}
+
+void WorldState::ReattachUnder(const Transform& root) {
+    for (ColliderState* state : std::vector<ColliderState*>(colliders)) {
+        if (LiesUnder(state->owner->transform(), root)) {
+            Detach(*state);
+            Attach(*state);
+        }
+    }
+}
+
+// ---- Bodies ---------------------------------------------------------------------------
+
+namespace {
+// The body's frame: the object's pose moved to the centre of mass.
+btTransform BodyFrame(const BodyState& body) {
+    const Transform& t = body.transform();
+    const Quaternion rotation = t.rotation();
+    return ToBt(t.position() + rotation * body.centerOfMass, rotation);
+}
+
+btTransform ColliderFrame(const ColliderState& state) {
+    const Collider& collider = *state.owner;
+    const Transform& t = collider.transform();
+    return ToBt(t.TransformPoint(collider.center), t.rotation());
+}
+}  // namespace
+
+void WorldState::RebuildBody(BodyState& body) {
+    btCompoundShape& compound = *body.compound;
+    while (compound.getNumChildShapes() > 0) {
+        compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+    }
+    std::sort(body.colliders.begin(), body.colliders.end(),
+              [](const ColliderState* a, const ColliderState* b) { return a->order < b->order; });
+    body.layers = 0;
+    for (size_t i = 0; i < body.colliders.size(); ++i) {
+        body.colliders[i]->childIndex = static_cast<int>(i);
+        body.layers |= 1u << body.colliders[i]->layer;
+        compound.addChildShape(btTransform::getIdentity(), body.colliders[i]->shape.get());
+    }
+    for (ColliderState* trigger : body.triggers) {
+        body.layers |= 1u << trigger->layer;
+    }
+    if (!body.colliders.empty()) {
+        body.body->setFriction(body.colliders.front()->friction);
+        body.body->setRestitution(body.colliders.front()->bounciness);
+    }
+    UpdateMassProperties(body);
+    if (body.body->getBroadphaseHandle()) {
+        RefreshFilter(*body.body);
+    }
+}
+
+void WorldState::UpdateMassProperties(BodyState& body) {
+    Rigidbody& rigidbody = *body.owner;
+    if (!body.centerOfMassSet) {
+        Vector3 weighted;
+        float total = 0.0f;
+        const Transform& t = rigidbody.transform();
+        const Quaternion inverse = Quaternion::Inverse(t.rotation());
+        for (const ColliderState* state : body.colliders) {
+            const float volume = Volume(*state);
+            const Vector3 centre = state->owner->transform().TransformPoint(state->owner->center);
+            weighted += inverse * (centre - t.position()) * volume;
+            total += volume;
+        }
+        body.centerOfMass = total > 0.0f ? weighted / total : Vector3::zero();
+    }
+    const btTransform frame = BodyFrame(body);
+    const btTransform inverseFrame = frame.inverse();
+    btCompoundShape& compound = *body.compound;
+    for (size_t i = 0; i < body.colliders.size(); ++i) {
+        compound.updateChildTransform(static_cast<int>(i),
+                                      inverseFrame * ColliderFrame(*body.colliders[i]), false);
+    }
+    compound.recalculateLocalAabb();
+    btVector3 inertia(0, 0, 0);
+    if (body.isKinematic) {
+        body.body->setMassProps(0, inertia);
+    } else {
+        if (compound.getNumChildShapes() > 0) {
+            compound.calculateLocalInertia(body.mass, inertia);
+        } else {
+            inertia = btVector3(1, 1, 1) * (0.1f * body.mass);
+        }
+        body.body->setMassProps(body.mass, inertia);
+    }
+    body.body->updateInertiaTensor();
+    body.body->setWorldTransform(frame);
+    body.body->setInterpolationWorldTransform(frame);
+    body.body->setCenterOfMassTransform(frame);
+    if (body.body->getBroadphaseHandle()) {
+        world.updateSingleAabb(body.body.get());
+    }
+}
+
+void WorldState::ApplyBodySettings(BodyState& body) {
+    btRigidBody& rb = *body.body;
+    const bool kinematic = body.isKinematic;
+    int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (kinematic) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    rb.setCollisionFlags(flags);
+    rb.setDamping(1.0f - std::exp(-body.drag), 1.0f - std::exp(-body.angularDrag));
+    rb.setGravity(body.useGravity && !kinematic ? ToBt(gravity) : btVector3(0, 0, 0));
+    const RigidbodyConstraints c = body.constraints;
+    auto free = [c](RigidbodyConstraints flag) { return HasFlag(c, flag) ? 0.0f : 1.0f; };
+    rb.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
+                                 free(RigidbodyConstraints::FreezePositionY),
+                                 free(RigidbodyConstraints::FreezePositionZ)));
+    rb.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
+                                  free(RigidbodyConstraints::FreezeRotationY),
+                                  free(RigidbodyConstraints::FreezeRotationZ)));
+    rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
+    rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
+    if (kinematic || !body.canSleep || !sleepingAllowed) {
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+    } else if (rb.getActivationState() == DISABLE_DEACTIVATION) {
+        rb.forceActivationState(ACTIVE_TAG);
+    }
+    rb.activate(true);
+}
+
+void WorldState::TeleportBody(BodyState& body) {
+    const btTransform frame = BodyFrame(body);
+    body.body->setWorldTransform(frame);
+    if (!body.isKinematic) {
+        body.body->setInterpolationWorldTransform(frame);
+    }
+    body.body->activate(true);
+    world.updateSingleAabb(body.body.get());
+    for (ColliderState* trigger : body.triggers) {
+        PlaceObject(*trigger);
+    }
+}
+
+void WorldState::RefreshFilter(btCollisionObject& object) {
+    auto* rb = btRigidBody::upcast(&object);
+    if (rb && object.getUserIndex() == kBodyObject) {
+        world.removeRigidBody(rb);
+        world.addRigidBody(rb);
+    } else {
+        world.removeCollisionObject(&object);
+        world.addCollisionObject(&object, btBroadphaseProxy::DefaultFilter,
+                                 btBroadphaseProxy::AllFilter);
+    }
+}
+
+void WorldState::PlaceObject(ColliderState& state) {
+    if (!state.object) {
+        return;
+    }
+    state.object->setWorldTransform(ColliderFrame(state));
+    if (state.object->getBroadphaseHandle()) {
+        world.updateSingleAabb(state.object.get());
+    }
+}
+
+// ---- Per-step synchronisation -----------------------------------------------------------
+
+void WorldState::SyncBody(BodyState& body) {
+    Rigidbody& rigidbody = *body.owner;
+    const bool kinematicChanged = rigidbody.isKinematic != body.isKinematic;
+    const bool massChanged =
+        rigidbody.mass != body.mass && rigidbody.mass > 0.0f && std::isfinite(rigidbody.mass);
+    if (kinematicChanged || massChanged || rigidbody.drag != body.drag ||
+        rigidbody.angularDrag != body.angularDrag || rigidbody.useGravity != body.useGravity ||
+        rigidbody.constraints != body.constraints || rigidbody.canSleep != body.canSleep ||
+        rigidbody.maxAngularVelocity != body.maxAngularVelocity) {
+        rigidbody.SetKinematic(rigidbody.isKinematic);
+        if (massChanged) {
+            rigidbody.SetMass(rigidbody.mass);
+        }
+        body.drag = std::isfinite(rigidbody.drag) ? std::max(rigidbody.drag, 0.0f) : body.drag;
+        body.angularDrag = std::isfinite(rigidbody.angularDrag)
+                               ? std::max(rigidbody.angularDrag, 0.0f)
+                               : body.angularDrag;
+        body.useGravity = rigidbody.useGravity;
+        body.constraints = rigidbody.constraints;
+        body.canSleep = rigidbody.canSleep;
+        if (std::isfinite(rigidbody.maxAngularVelocity) && rigidbody.maxAngularVelocity > 0.0f) {
+            body.maxAngularVelocity = rigidbody.maxAngularVelocity;
+        }
+        rigidbody.mass = body.mass;
+        rigidbody.drag = body.drag;
+        rigidbody.angularDrag = body.angularDrag;
+        rigidbody.maxAngularVelocity = body.maxAngularVelocity;
+        ApplyBodySettings(body);
+    }
+    const uint64_t stamp = rigidbody.transform().changeStamp();
+    if (stamp != body.seenStamp) {
+        body.seenStamp = stamp;
+        TeleportBody(body);
+    }
+}
+
+namespace {
+Vector3 AbsoluteScale(const Transform& t) {
+    const Vector3 s = t.lossyScale();
+    return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
+}
+}  // namespace
+
+void WorldState::SyncCollider(ColliderState& state) {
+    Collider& collider = *state.owner;
+    const uint64_t stamp = collider.transform().changeStamp();
+    const bool moved = stamp != state.seenStamp;
+    const bool rescaled = moved && AbsoluteScale(collider.transform()) != state.builtScale;
+    if (rescaled || collider.gameObject().layer() != state.layer ||
+        collider.isTrigger != state.trigger || KeyOf(collider) != state.key) {
+        Detach(state);
+        BuildShape(state);
+        Attach(state);
+        return;
+    }
+    if (collider.friction != state.friction || collider.bounciness != state.bounciness) {
+        state.friction = collider.friction;
+        state.bounciness = collider.bounciness;
+        btCollisionObject* object = state.object ? state.object.get()
+                                    : state.body ? state.body->body.get()
+                                                 : nullptr;
+        if (object && (!state.body || state.childIndex == 0)) {
+            object->setFriction(state.friction);
+            object->setRestitution(state.bounciness);
+        }
+    }
+    if (!moved) {
+        return;
+    }
+    state.seenStamp = stamp;
+    if (state.object) {
+        PlaceObject(state);
+    } else if (state.body) {
+        BodyState& body = *state.body;
+        body.compound->updateChildTransform(state.childIndex,
+                                            BodyFrame(body).inverse() * ColliderFrame(state));
+        world.updateSingleAabb(body.body.get());
+    }
+}
+
+void WorldState::SyncAll() {
+    for (BodyState* body : std::vector<BodyState*>(bodies)) {
+        SyncBody(*body);
+    }
+    for (ColliderState* state : std::vector<ColliderState*>(colliders)) {
+        if (state->world == this) {
+            SyncCollider(*state);
+        }
+    }
+}
+
+void WorldState::WriteBack() {
+    for (BodyState* body : bodies) {
+        if (body->isKinematic || !body->body->isActive()) {
+            continue;
+        }
+        const btTransform& frame = body->body->getWorldTransform();
+        const Quaternion rotation = FromBt(frame.getRotation());
+        const Vector3 position = FromBt(frame.getOrigin()) - rotation * body->centerOfMass;
+        body->transform().SetPositionAndRotation(position, rotation);
+    }
+    for (BodyState* body : bodies) {
+        body->seenStamp = body->transform().changeStamp();
+        for (ColliderState* trigger : body->triggers) {
+            PlaceObject(*trigger);
+        }
+    }
+    for (ColliderState* state : colliders) {
+        if (state->attached) {
+            state->seenStamp = state->owner->transform().changeStamp();
+        }
+    }
+}
+
+// ---- The step -------------------------------------------------------------------------
+
+void WorldState::ApplyForces() {
+    for (BodyState* body : bodies) {
+        btRigidBody& rb = *body->body;
+        body->velocityBeforeStep = FromBt(rb.getLinearVelocity());
+        if (body->isKinematic) {
+            body->pendingForce = body->pendingTorque = Vector3::zero();
+            continue;
+        }
+        if (body->pendingForce != Vector3::zero() || body->pendingTorque != Vector3::zero()) {
+            rb.activate(true);
+            rb.applyCentralForce(ToBt(body->pendingForce));
+            rb.applyTorque(ToBt(body->pendingTorque));
+        }
+        body->pendingForce = body->pendingTorque = Vector3::zero();
+        const btVector3 spin = rb.getAngularVelocity();
+        const btScalar limit = body->maxAngularVelocity;
+        if (spin.length2() > limit * limit) {
+            rb.setAngularVelocity(spin * (limit / spin.length()));
+        }
+    }
+}
+
+void WorldState::Step(float seconds) {
+    SyncAll();
+    ApplyForces();
+    StepWheels(seconds);
+    world.stepSimulation(seconds, 0, seconds);
+    ++steps;
+    WriteBack();
+    CollectContacts();
+    DispatchContacts();
+}
+
+// ---- World state helpers --------------------------------------------------------------
+
+WorldState* WorldOf(const Component& component) {
+    PhysicsWorld* world = component.scene().GetSystem<PhysicsWorld>();
+    return world ? &world->state() : nullptr;
+}
+
+WorldState* CurrentWorldState() {
+    Scene* scene = Scene::Current();
+    PhysicsWorld* world = scene ? scene->GetSystem<PhysicsWorld>() : nullptr;
+    return world ? &world->state() : nullptr;
+}
+
+}  // namespace detail
+
+// ---- PhysicsWorld ---------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : state_(std::make_unique<detail::WorldState>(*this)) {}
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : PhysicsWorld() {
+    for (Rigidbody* body : scene.FindObjectsOfType<Rigidbody>()) {
+        if (body->isActiveAndEnabled()) {
+            state_->AddBody(*body);
+        }
+    }
+    for (Collider* collider : scene.FindObjectsOfType<Collider>()) {
+        if (collider->isActiveAndEnabled()) {
+            state_->AddCollider(*collider);
+        }
+    }
+    for (WheelCollider* wheel : scene.FindObjectsOfType<WheelCollider>()) {
+        if (wheel->isActiveAndEnabled()) {
+            state_->AddWheel(*wheel);
+        }
+    }
+    for (CharacterJoint* joint : scene.FindObjectsOfType<CharacterJoint>()) {
+        if (joint->isActiveAndEnabled()) {
+            state_->AddJoint(*joint);
+        }
+    }
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::FixedStep(Scene& scene, float seconds) {
+    if (seconds > 0.0f && std::isfinite(seconds)) {
+        state_->stepScene = &scene;
+        state_->Step(seconds);
+    }
+}
+
+Vector3 PhysicsWorld::gravity() const {
+    return state_->gravity;
+}
+
+void PhysicsWorld::SetGravity(const Vector3& gravity) {
+    if (!gravity.IsFinite()) {
+        return;
+    }
+    state_->gravity = gravity;
+    state_->world.setGravity(detail::ToBt(gravity));
+    for (detail::BodyState* body : state_->bodies) {
+        state_->ApplyBodySettings(*body);
+    }
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) {
+        return;
+    }
+    auto set = [&](int a, int b) {
+        if (ignore) {
+            state_->matrix[a] &= ~(1u << b);
+        } else {
+            state_->matrix[a] |= 1u << b;
+        }
+    };
+    set(layerA, layerB);
+    set(layerB, layerA);
+    detail::WorldState& s = *state_;
+    if (ignore) {
+        detail::RemoveRefused remove(static_cast<const detail::LayerFilter&>(*s.filter));
+        s.broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&remove, &s.dispatcher);
+        return;
+    }
+    const uint32_t touched = (1u << layerA) | (1u << layerB);
+    for (detail::ColliderState* state : s.colliders) {
+        if (state->object && (touched & (1u << state->layer))) {
+            s.RefreshFilter(*state->object);
+        }
+    }
+    for (detail::BodyState* body : s.bodies) {
+        if (body->layers & touched) {
+            s.RefreshFilter(*body->body);
+        }
+    }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) {
+        return false;
+    }
+    return !state_->LayersCollide(layerA, layerB);
+}
+
+LayerMask PhysicsWorld::CollisionMask(int layer) const {
+    return layer >= 0 && layer < 32 ? LayerMask(state_->matrix[layer]) : LayerMask::None();
+}
+
+void PhysicsWorld::SetSleepingAllowed(bool allowed) {
+    state_->sleepingAllowed = allowed;
+    for (detail::BodyState* body : state_->bodies) {
+        state_->ApplyBodySettings(*body);
+    }
+}
+
+void PhysicsWorld::SyncTransforms() {
+    state_->SyncAll();
+}
+
+void PhysicsWorld::ForEachStaticCollider(const std::function<void(Collider&)>& visit) const {
+    for (detail::ColliderState* state : std::vector<detail::ColliderState*>(state_->colliders)) {
+        if (!state->trigger && !state->controller && !state->attached) {
+            visit(*state->owner);
+        }
+    }
+}
+
+int64_t PhysicsWorld::stepCount() const {
+    return state_->steps;
+}
+
+int PhysicsWorld::colliderCount() const {
+    return static_cast<int>(state_->colliders.size());
+}
+
+}  // namespace engine
