@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/core/core.h"
+
+namespace Dravik::CarController {
+class CarController;
+}
+
+// The health of a vehicle, on its root. At 30 or less it shows smoke (never switched off
+// again); at 0 or less it explodes: live body and doors give way to burnt ones, the wheels
+// vanish, the controller stops for good and the vehicle is removed 7 seconds later. A player
+// seated in it is sent out through the matching door-close handler first, so the removal
+// does not take the player (a child of the vehicle) with it. Bullets lower `Health`.
+class CarDamage : public engine::Component {
+    SANDBOX_COMPONENT(CarDamage, engine::Component)
+
+  public:
+    // Scene-set fields (all required).
+    float Health = 0.0f;  // remaining health; the scene sets the starting value
+    engine::Handle<engine::GameObject> Smoke;
+    engine::Handle<engine::GameObject> Explosion;
+    engine::Handle<engine::GameObject> Car;      // live body
+    engine::Handle<engine::GameObject> FakeCar;  // burnt body
+    engine::Handle<engine::GameObject> LeftDoor;
+    engine::Handle<engine::GameObject> RightDoor;
+    engine::Handle<engine::GameObject> FakeLeftDoor;
+    engine::Handle<engine::GameObject> FakeRightDoor;
+    engine::Handle<Dravik::CarController::CarController> CarController;
+    engine::Handle<engine::GameObject> Wheels;  // parent of the visible wheels
+
+    // Seconds between the explosion and the vehicle's removal.
+    static constexpr float kRemovalDelay = 7.0f;
+
+    static void Describe(engine::TypeBuilder<CarDamage>& t);
+
+    void OnUpdate() override;
+
+  private:
+    void SendSeatedPlayerOut();
+    void Explode();
+
+    // Run-time state: the seated player has been sent out (once per explosion).
+    bool playerSentOut_ = false;
+};
