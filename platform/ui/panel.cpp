@@ -1,0 +1,9 @@
+#include "platform/ui/panel.h"
+
+namespace engine {
+
+void Panel::Describe(TypeBuilder<Panel>& t) {
+    t.Field("onPointerDown", &Panel::onPointerDown).Field("onPointerUp", &Panel::onPointerUp);
+}
+
+}  // namespace engine
