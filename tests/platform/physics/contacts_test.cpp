@@ -1,0 +1,162 @@
+#include "physics_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Remembers its body's velocity as the fixed step starts (before the solver runs).
+class VelocityProbe : public Component {
+    SANDBOX_COMPONENT(VelocityProbe, Component)
+
+  public:
+    Vector3 seen;
+    void OnFixedUpdate() override { seen = GetComponent<Rigidbody>()->velocity(); }
+};
+
+class ContactTest : public PhysicsTest {
+  protected:
+    ContactTest() {
+        ground.gameObject().SetTag("Floor");
+        groundLog.label = "ground";
+    }
+    BoxCollider& ground = Ground();
+    ContactLog& groundLog = ground.gameObject().AddComponent<ContactLog>();
+};
+
+TEST_F(ContactTest, BeginCarriesRelativeVelocityBeforeTheSolverAndTheFirstContact) {
+    Rigidbody& ball = DynamicSphere("ball", {0.3f, 2.0f, 0});
+    ContactLog& ballLog = ball.gameObject().AddComponent<ContactLog>();
+    VelocityProbe& probe = ball.gameObject().AddComponent<VelocityProbe>();
+    Vector3 impact;
+    for (int i = 0; i < 100 && ballLog.begins.empty(); ++i) {
+        Steps(1);
+        impact = ballLog.begins.empty() ? probe.seen : impact;
+    }
+    ASSERT_EQ(ballLog.begins.size(), 1u);
+    const Collision& hit = ballLog.begins.front();
+    EXPECT_EQ(hit.gameObject, &ground.gameObject());
+    EXPECT_EQ(hit.collider, &ground);
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_EQ(hit.gameObject->tag(), "Floor");
+    // Ground minus ball: the ball came down, so the ground approaches it from below.
+    EXPECT_TRUE(Near(hit.relativeVelocity, -probe.seen, 1e-4f));
+    EXPECT_GT(hit.relativeVelocity.y, 4.0f);
+    ASSERT_GE(hit.contactCount(), 1);
+    EXPECT_TRUE(Near(hit.GetContact(0).point, {0.3f, 0, 0}, 0.05f));
+    EXPECT_TRUE(Near(hit.GetContact(0).normal, Vector3::up(), 1e-3f));
+    EXPECT_EQ(hit.GetContact(0).thisCollider, ball.GetComponent<Collider>());
+
+    // The ground hears the same contact from its side.
+    ASSERT_EQ(groundLog.begins.size(), 1u);
+    EXPECT_EQ(groundLog.begins.front().gameObject, &ball.gameObject());
+    EXPECT_EQ(groundLog.begins.front().rigidbody, &ball);
+    EXPECT_TRUE(Near(groundLog.begins.front().relativeVelocity, probe.seen, 1e-4f));
+    EXPECT_TRUE(Near(groundLog.begins.front().GetContact(0).normal, Vector3::down(), 1e-3f));
+    (void)impact;
+}
+
+TEST_F(ContactTest, StayWhileTouchingThenEndAfterParting) {
+    Rigidbody& box = DynamicBox("box", {0, 0.5f, 0});
+    ContactLog& log = box.gameObject().AddComponent<ContactLog>();
+    Steps(5);
+    EXPECT_EQ(log.Count("begin"), 1);
+    EXPECT_EQ(log.Count("stay"), 4);
+    box.transform().SetPosition({0, 5, 0});
+    Steps(1);
+    EXPECT_EQ(log.Count("end"), 1);
+    EXPECT_EQ(groundLog.Count("end"), 1);
+    Steps(3);
+    EXPECT_EQ(log.calls.back(), "end:ground");
+}
+
+TEST_F(ContactTest, ChildColliderReportsToItsObjectAndToTheBodyObject) {
+    GameObject& root = Object("vehicle", {0, 2, 0});
+    GameObject& bumper = Object("bumper", {0, 2, 0}, 0, &root.transform());
+    bumper.AddComponent<BoxCollider>();
+    Rigidbody& body = root.AddComponent<Rigidbody>();
+    ContactLog& rootLog = root.AddComponent<ContactLog>();
+    ContactLog& bumperLog = bumper.AddComponent<ContactLog>();
+    Steps(60);
+    EXPECT_EQ(rootLog.Count("begin"), 1);
+    EXPECT_EQ(bumperLog.Count("begin"), 1);
+    // The object hit is the body's object, not the child that touched.
+    ASSERT_EQ(groundLog.begins.size(), 1u);
+    EXPECT_EQ(groundLog.begins.front().gameObject, &root);
+    EXPECT_EQ(groundLog.begins.front().collider, bumper.GetComponent<Collider>());
+    EXPECT_EQ(groundLog.begins.front().transform, &body.transform());
+}
+
+TEST_F(ContactTest, TriggerSeesABodyEnterStayAndLeave) {
+    BoxCollider& zone = StaticBox("zone", {0, 3, 0}, {4, 1, 4});
+    zone.SetTrigger(true);
+    ContactLog& zoneLog = zone.gameObject().AddComponent<ContactLog>();
+    world.SetGravity(Vector3::zero());
+    Rigidbody& ball = DynamicSphere("ball", {0, 5, 0}, 0.25f);
+    ContactLog& ballLog = ball.gameObject().AddComponent<ContactLog>();
+    ball.SetVelocity({0, -5, 0});
+    Steps(40);  // 4 m down: through the zone, not yet at the ground
+    EXPECT_EQ(zoneLog.Count("enter"), 1);
+    EXPECT_GE(zoneLog.Count("inside"), 5);
+    EXPECT_EQ(zoneLog.Count("exit"), 1);
+    EXPECT_EQ(ballLog.Count("enter"), 1);
+    EXPECT_EQ(ballLog.Count("exit"), 1);
+    EXPECT_EQ(zoneLog.calls.front(), "enter:ball");
+    EXPECT_EQ(ballLog.calls.front(), "enter:zone");
+    // A trigger never pushes.
+    EXPECT_NEAR(ball.velocity().y, -5.0f, 1e-4f);
+    EXPECT_EQ(ballLog.Count("begin"), 0);
+}
+
+TEST_F(ContactTest, OnlyPairsWithASimulatedBodyReportCollisions) {
+    Rigidbody& platform = DynamicBox("platform", {0, 0.5f, 0});
+    platform.SetKinematic(true);
+    ContactLog& log = platform.gameObject().AddComponent<ContactLog>();
+    Steps(10);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_TRUE(groundLog.calls.empty());
+}
+
+TEST_F(ContactTest, IgnoringALayerPairEndsReportsForPairsAlreadyTouching) {
+    Rigidbody& box = DynamicBox("box", {0, 0.5f, 0}, Vector3::one(), 9);
+    ContactLog& log = box.gameObject().AddComponent<ContactLog>();
+    Steps(3);
+    ASSERT_EQ(log.Count("begin"), 1);
+    world.IgnoreLayerCollision(0, 9);
+    Steps(3);
+    EXPECT_EQ(log.Count("end"), 1);
+    EXPECT_EQ(log.calls.back(), "end:ground");
+    Steps(20);
+    EXPECT_LT(box.transform().position().y, 0.0f);  // falling through now
+}
+
+TEST_F(ContactTest, DisablingAColliderMidContactStopsItsReportsSilently) {
+    Rigidbody& box = DynamicBox("box", {0, 0.5f, 0});
+    ContactLog& log = box.gameObject().AddComponent<ContactLog>();
+    Steps(3);
+    box.GetComponent<Collider>()->SetEnabled(false);
+    const size_t before = log.calls.size();
+    Steps(3);
+    EXPECT_EQ(log.calls.size(), before);
+}
+
+// Destroys the other object the moment it touches.
+class Crusher : public Component {
+    SANDBOX_COMPONENT(Crusher, Component)
+
+  public:
+    void OnCollisionBegin(const Collision& c) override { scene().DestroyImmediate(*c.gameObject); }
+};
+
+TEST_F(ContactTest, CallbacksMayDestroyTheOtherObject) {
+    ground.gameObject().AddComponent<Crusher>();
+    DynamicSphere("a", {0, 0.6f, 0});
+    DynamicSphere("b", {3, 0.6f, 0});
+    Steps(10);
+    EXPECT_EQ(scene.Find("a"), nullptr);
+    EXPECT_EQ(scene.Find("b"), nullptr);
+    EXPECT_EQ(world.colliderCount(), 1);
+}
+
+}  // namespace
+}  // namespace engine::testing
