@@ -4,4 +4,6 @@
 #include "platform/animation/animation_system.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/animator_controller.h"
+#include "platform/animation/humanoid.h"
 #include "platform/animation/rig.h"
+#include "platform/animation/vehicle_animation.h"

@@ -1,0 +1,77 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/animation/animator_controller.h"
+#include "platform/math/math.h"
+
+namespace engine {
+
+class Animator;
+class GameObject;
+class Scene;
+class Transform;
+
+// The one procedural humanoid: 17 bones as scene objects under a root (about 1.77 m tall,
+// facing +z, feet at y = 0), its avatar, its clip library and its animator controller.
+namespace Humanoid {
+
+enum Bone {
+    Hips,
+    Spine,
+    Chest,
+    Neck,
+    Head,
+    LeftUpperArm,
+    LeftForearm,
+    LeftHand,
+    RightUpperArm,
+    RightForearm,
+    RightHand,
+    LeftThigh,
+    LeftShin,
+    LeftFoot,
+    RightThigh,
+    RightShin,
+    RightFoot,
+    kBoneCount
+};
+
+// One bone: its object name, parent bone (-1: the root) and rest position in metres relative
+// to the parent. Limbs hang along -y in the rest pose; rest rotations are the identity.
+struct BoneDescription {
+    const char* name;
+    int parent;
+    Vector3 restPosition;
+};
+
+const std::array<BoneDescription, kBoneCount>& Bones();
+// '/'-separated path from the root, e.g. "Hips/Spine/Chest".
+const std::string& BonePath(int bone);
+
+// Layers of the controller: 0 base, then the four stances.
+enum Layer { BaseLayer, UnarmedLayer, GunHoldLayer, AimLayer, FightLayer, kLayerCount };
+
+// The controller shared by every humanoid (registered in AssetLibrary as "Humanoid").
+// Parameters: bools "idle", "walk", "run", "jump", "inair", "punch", "CrossPunch", float
+// "Blend" (default 1). Base-layer states: the names in BaseStateNames; layers 1 to 4 hold
+// "Unarmed", "GunHold", "Aim", and "Fight" with "punch" and "CrossPunch".
+std::shared_ptr<AnimatorController> Controller();
+std::shared_ptr<Avatar> AvatarAsset();
+const std::vector<std::string>& BaseStateNames();
+// The arms raised along +z, for the aiming rig (also registered as clip "Aim Pose").
+std::shared_ptr<AnimationClip> AimPose();
+
+// Creates the root object `name` with the bone objects under it in the rest pose.
+GameObject& Build(Scene& scene, std::string name, Transform* parent = nullptr);
+// Build plus an animator with the humanoid controller and avatar.
+Animator& BuildAnimated(Scene& scene, std::string name, Transform* parent = nullptr);
+
+// Walking and running speeds of the root motion of the base-layer clips, metres per second.
+constexpr float kWalkSpeed = 1.5f;
+constexpr float kRunSpeed = 4.5f;
+
+}  // namespace Humanoid
+}  // namespace engine

@@ -1,0 +1,288 @@
+#include <cmath>
+
+#include "animation_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Clears the punch bools when a punch ends, as the game's event receiver does.
+class PunchReceiver : public Component {
+    SANDBOX_COMPONENT(PunchReceiver, Component)
+
+  public:
+    static void Describe(TypeBuilder<PunchReceiver>& t) {
+        t.Operation("ControlIt", &PunchReceiver::ControlIt)
+            .Operation("CarControl", &PunchReceiver::CarControl)
+            .Operation("CarUnControl", &PunchReceiver::CarUnControl)
+            .Operation("Attacking", &PunchReceiver::Attacking)
+            .Operation("MeleeHitFinished", &PunchReceiver::MeleeHitFinished);
+    }
+    void ControlIt() {
+        calls.push_back("ControlIt");
+        GetComponent<Animator>()->SetBool("punch", false);
+        GetComponent<Animator>()->SetBool("CrossPunch", false);
+    }
+    void CarControl() { calls.push_back("CarControl"); }
+    void CarUnControl() { calls.push_back("CarUnControl"); }
+    void Attacking() { calls.push_back("Attacking"); }
+    void MeleeHitFinished() { calls.push_back("MeleeHitFinished"); }
+    std::vector<std::string> calls;
+};
+
+class HumanoidTest : public AnimationTest {
+  protected:
+    Animator& animator = Humanoid::BuildAnimated(scene, "Person");
+    GameObject& person = animator.gameObject();
+    PunchReceiver& receiver = person.AddComponent<PunchReceiver>();
+
+    Transform& Bone(int bone) { return *person.transform().Find(Humanoid::BonePath(bone)); }
+    Vector3 World(int bone) { return Bone(bone).position(); }
+};
+
+TEST_F(HumanoidTest, TheSkeletonHasSeventeenBonesFoundByPath) {
+    EXPECT_EQ(Humanoid::kBoneCount, 17);
+    EXPECT_EQ(Humanoid::BonePath(Humanoid::RightHand),
+              "Hips/Spine/Chest/RightUpperArm/RightForearm/RightHand");
+    EXPECT_EQ(animator.avatar->bonePaths.size(), 17u);
+    EXPECT_TRUE(animator.avatar->isHuman);
+    for (int bone = 0; bone < Humanoid::kBoneCount; ++bone) {
+        EXPECT_NE(person.transform().Find(Humanoid::BonePath(bone)), nullptr) << bone;
+    }
+    EXPECT_NEAR(World(Humanoid::LeftFoot).y, 0.06f, 1e-4f);
+    EXPECT_NEAR(World(Humanoid::Head).y, 1.57f, 1e-4f);
+}
+
+TEST_F(HumanoidTest, EveryStateTheGameUsesExists) {
+    const std::vector<std::string> base = {"Idle",
+                                           "Walk",
+                                           "Run",
+                                           "Jump",
+                                           "In Air",
+                                           "Aim",
+                                           "Gun Hold",
+                                           "Entering Car (1)",
+                                           "Player Go",
+                                           "Standing Up",
+                                           "Turn Left",
+                                           "Turn Right",
+                                           "Alert Walk",
+                                           "Alert Run",
+                                           "Strafe Left",
+                                           "Strafe Right",
+                                           "Walk Backwards",
+                                           "Hit Front",
+                                           "Hit Side",
+                                           "Death",
+                                           "Stand Up Face Up",
+                                           "Stand Up Face Down",
+                                           "Melee Attack",
+                                           "Shoot",
+                                           "Cover Crouch Idle",
+                                           "Cover Stand Idle",
+                                           "Search",
+                                           "Surprised"};
+    EXPECT_EQ(Humanoid::BaseStateNames(), base);
+    EXPECT_EQ(animator.layerCount(), 5);
+    struct Stance {
+        int layer;
+        const char* state;
+    };
+    for (Stance s : {Stance{1, "Unarmed"}, Stance{2, "GunHold"}, Stance{3, "Aim"},
+                     Stance{4, "Fight"}, Stance{4, "punch"}, Stance{4, "CrossPunch"}}) {
+        EXPECT_TRUE(animator.HasState(s.layer, s.state)) << s.state;
+    }
+    for (const char* parameter : {"idle", "walk", "run", "jump", "inair", "punch", "CrossPunch"}) {
+        animator.SetBool(parameter, animator.GetBool(parameter));
+    }
+    animator.SetFloat("Blend", 0.5f);
+    EXPECT_EQ(animator.GetFloat("Blend"), 0.5f);
+    EXPECT_NE(animator.controller->FindClip("Stand Up Face Down"), nullptr);
+    EXPECT_EQ(AssetLibrary<AnimatorController>::Find("Humanoid"), animator.controller);
+}
+
+TEST_F(HumanoidTest, WalkingAlternatesTheLegsAndCarriesRootMotionAtWalkingSpeed) {
+    animator.applyRootMotion = true;
+    animator.SetBool("idle", false);
+    animator.SetBool("walk", true);
+    animator.Play("Walk");
+    Vector3 covered;
+    std::vector<float> leftAhead;
+    for (int frame = 1; frame <= 60; ++frame) {
+        scene.Step(kFrame);
+        covered += animator.deltaPosition();
+        if (frame == 15 || frame == 45) {
+            leftAhead.push_back(World(Humanoid::LeftFoot).z - World(Humanoid::RightFoot).z);
+        }
+    }
+    EXPECT_GT(leftAhead[0], 0.2f);
+    EXPECT_LT(leftAhead[1], -0.2f);
+    EXPECT_NEAR(covered.z, Humanoid::kWalkSpeed, 1e-3f);
+    EXPECT_NEAR(covered.x, 0.0f, 1e-5f);
+    EXPECT_EQ(animator.GetCurrentStateInfo(0).name, "Walk");
+}
+
+TEST_F(HumanoidTest, RunAndStrafeRootMotionMatchTheirDirections) {
+    struct Case {
+        const char* state;
+        Vector3 perSecond;
+    };
+    animator.SetBool("idle", false);  // no movement bool set: the states stay
+    for (Case c : {Case{"Run", {0, 0, Humanoid::kRunSpeed}}, Case{"Strafe Left", {-1.2f, 0, 0}},
+                   Case{"Strafe Right", {1.2f, 0, 0}}, Case{"Walk Backwards", {0, 0, -1.0f}}}) {
+        animator.Play(c.state);
+        float length = animator.GetCurrentStateInfo(0).length;
+        animator.Update(0.0f);
+        animator.Update(length);
+        EXPECT_EQ(animator.deltaPosition(), c.perSecond * length) << c.state;
+    }
+}
+
+TEST_F(HumanoidTest, TheLocomotionMachineFollowsTheMovementBools) {
+    auto settle = [&](const char* parameter) {
+        for (const char* name : {"idle", "walk", "run"}) {
+            animator.SetBool(name, std::string(name) == parameter);
+        }
+        scene.Run(20);
+        return animator.GetCurrentStateInfo(0).name;
+    };
+    EXPECT_EQ(settle("walk"), "Walk");
+    EXPECT_EQ(settle("run"), "Run");
+    EXPECT_EQ(settle("idle"), "Idle");
+
+    animator.SetBool("jump", true);
+    scene.Step(kFrame);
+    animator.SetBool("jump", false);
+    animator.SetBool("inair", true);
+    scene.Run(10);
+    EXPECT_EQ(animator.GetCurrentStateInfo(0).name, "Jump");
+    scene.Run(30);
+    EXPECT_EQ(animator.GetCurrentStateInfo(0).name, "In Air");
+    animator.SetBool("inair", false);
+    scene.Run(20);
+    EXPECT_EQ(animator.GetCurrentStateInfo(0).name, "Idle");
+}
+
+TEST_F(HumanoidTest, TheAimStanceRaisesTheArmsForward) {
+    scene.Step(kFrame);
+    Vector3 lowered = World(Humanoid::RightHand);
+    EXPECT_LT(lowered.y, 1.0f);
+
+    animator.SetLayerWeight(Humanoid::AimLayer, 1.0f);
+    scene.Step(kFrame);
+    Vector3 raised = World(Humanoid::RightHand);
+    Vector3 shoulder = World(Humanoid::RightUpperArm);
+    EXPECT_NEAR(raised.y, shoulder.y, 0.1f);
+    EXPECT_GT(raised.z, shoulder.z + 0.45f);
+}
+
+TEST_F(HumanoidTest, TheRigWeightBlendsTheAimPoseOverTheAnimation) {
+    Rig& rig = person.AddComponent<Rig>();
+    rig.pose = Humanoid::AimPose();
+    animator.Rebind();
+    float shoulder = 0.0f;
+    std::vector<float> heights;
+    for (float weight : {0.0f, 0.5f, 1.0f}) {
+        rig.SetWeight(weight);
+        scene.Step(kFrame);
+        heights.push_back(World(Humanoid::RightHand).y);
+        shoulder = World(Humanoid::RightUpperArm).y;
+    }
+    EXPECT_LT(heights[0], 1.0f);
+    EXPECT_GT(heights[1], heights[0] + 0.15f);
+    EXPECT_NEAR(heights[2], shoulder, 0.1f);
+    rig.SetWeight(std::nanf(""));
+    EXPECT_EQ(rig.weight, 1.0f);
+    rig.SetWeight(3.0f);
+    EXPECT_EQ(rig.weight, 1.0f);
+}
+
+TEST_F(HumanoidTest, PunchesAlternateAndEndThroughTheirEvent) {
+    animator.SetLayerWeight(Humanoid::FightLayer, 1.0f);
+    animator.SetBool("punch", true);
+    scene.Run(10);
+    EXPECT_EQ(animator.GetCurrentStateInfo(Humanoid::FightLayer).name, "punch");
+    scene.Run(30);
+    EXPECT_THAT(receiver.calls, ElementsAre("ControlIt"));
+    scene.Run(10);
+    EXPECT_EQ(animator.GetCurrentStateInfo(Humanoid::FightLayer).name, "Fight");
+
+    animator.SetBool("CrossPunch", true);
+    scene.Run(45);
+    EXPECT_THAT(receiver.calls, ElementsAre("ControlIt", "ControlIt"));
+    EXPECT_EQ(animator.GetCurrentStateInfo(Humanoid::FightLayer).name, "Fight");
+}
+
+TEST_F(HumanoidTest, VehicleAndMeleeClipsFireTheirEvents) {
+    struct Case {
+        const char* state;
+        std::vector<std::string> calls;
+    };
+    for (const Case& c : {Case{"Entering Car (1)", {"CarControl"}},
+                          Case{"Melee Attack", {"Attacking", "MeleeHitFinished"}},
+                          Case{"Player Go", {"CarUnControl"}}}) {
+        receiver.calls.clear();
+        animator.Play(c.state);
+        scene.Run(120);
+        EXPECT_EQ(receiver.calls, c.calls) << c.state;
+    }
+    EXPECT_EQ(animator.GetCurrentStateInfo(0).name, "Idle");  // Player Go returned to Idle
+}
+
+TEST_F(HumanoidTest, StandUpClipsStartLyingOnTheRightSide) {
+    struct Case {
+        const char* clip;
+        float facing;  // dot of the hips' forward axis with world up
+    };
+    for (Case c : {Case{"Stand Up Face Up", 1.0f}, Case{"Stand Up Face Down", -1.0f},
+                   Case{"Standing Up", 1.0f}}) {
+        animator.controller->FindClip(c.clip)->SampleOnto(person, 0.0f);
+        EXPECT_NEAR(Vector3::Dot(Bone(Humanoid::Hips).forward(), Vector3::up()), c.facing, 1e-3f)
+            << c.clip;
+        EXPECT_LT(World(Humanoid::Hips).y, 0.2f);
+        animator.controller->FindClip(c.clip)->SampleOnto(person, 10.0f);
+        EXPECT_NEAR(World(Humanoid::Hips).y, 0.95f, 1e-4f);
+    }
+}
+
+TEST_F(AnimationTest, CarDoorsSwingOpenAndShut) {
+    RegisterAnimationComponents();
+    EXPECT_NE(AssetLibrary<AnimatorController>::Find("Car Door"), nullptr);
+    EXPECT_NE(AssetLibrary<AnimatorController>::Find("Bike Rider"), nullptr);
+    EXPECT_NE(TypeRegistry::Find("Animator"), nullptr);
+    GameObject& door = scene.CreateObject("RightDoor", &body->transform());
+    Animator& animator = AddAnimator(VehicleAnimation::CarDoorController());
+    for (const char* state : {"Door Open", "Exiting Car"}) {
+        animator.Play(state);
+        scene.Run(30);
+        EXPECT_NEAR(
+            Quaternion::Angle(door.transform().localRotation(), Quaternion::Euler(0, -70, 0)), 0.0f,
+            0.1f)
+            << state;
+        scene.Run(60);
+        EXPECT_NEAR(Quaternion::Angle(door.transform().localRotation(), Quaternion::identity()),
+                    0.0f, 0.1f);
+    }
+}
+
+TEST_F(AnimationTest, TheBikeRiderLeansWithTheBools) {
+    GameObject& rider = Humanoid::Build(scene, "Rider");
+    Animator& animator = rider.AddComponent<Animator>();
+    animator.controller = VehicleAnimation::BikeRiderController();
+    struct Case {
+        const char* parameter;
+        const char* state;
+    };
+    for (Case c :
+         {Case{"Right", "Lean Right"}, Case{"Left", "Lean Left"}, Case{"Normal", "Ride"}}) {
+        for (const char* name : {"Right", "Normal", "Left"}) {
+            animator.SetBool(name, std::string(name) == c.parameter);
+        }
+        scene.Run(30);
+        EXPECT_EQ(animator.GetCurrentStateInfo(0).name, c.state);
+    }
+}
+
+}  // namespace
+}  // namespace engine::testing
