@@ -1,0 +1,95 @@
+#pragma once
+// Internal to the navigation module and its benchmarks: the Detour objects behind
+// NavMeshWorld. Gameplay code never includes this header.
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/bounds.h"
+#include "platform/math/math.h"
+#include "platform/navigation/nav_mesh_geometry.h"
+#include "platform/navigation/nav_mesh_types.h"
+#include "platform/navigation/nav_mesh_world.h"
+
+namespace engine {
+class NavMeshAgent;
+}
+
+namespace engine::detail {
+
+struct NavMeshDeleter {
+    void operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
+    void operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
+};
+
+// A mesh point found by a query: its polygon and position.
+struct MeshPoint {
+    dtPolyRef polygon = 0;
+    Vector3 position;
+    float distance = Mathf::Infinity;
+};
+
+// One agent type's baked mesh with its query object and the reused query buffers.
+class NavSurface {
+  public:
+    NavMeshBuildSettings settings;
+    std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh;
+    std::unique_ptr<dtNavMeshQuery, NavMeshDeleter> query;
+    int tileCount = 0;
+    int polygonCount = 0;
+    Bounds bounds;  // around the baked geometry
+
+    // Builds the tiles from the geometry; false when nothing could be built.
+    bool Bake(const NavMeshGeometry& geometry);
+
+    // The Euclidean nearest point on polygons passing the mask within radius of point.
+    MeshPoint Nearest(const Vector3& point, float radius, int areaMask) const;
+    // Moves a point on `from.polygon` towards target along the surface, the height taken
+    // from the mesh.
+    MeshPoint MoveAlong(const MeshPoint& from, const Vector3& target, int areaMask) const;
+    // The surface height under a point inside the polygon (the polygon's nearest point's
+    // height when the point lies on its border).
+    float HeightAt(dtPolyRef polygon, const Vector3& point) const;
+    int AreaFlag(dtPolyRef polygon) const;
+    // Radius within which start and goal points are mapped onto the mesh.
+    float MappingRadius() const { return settings.agentHeight; }
+
+    dtQueryFilter& Filter(int areaMask) const;
+
+    // Reused buffers (queries run on one thread).
+    mutable std::vector<dtPolyRef> polygons;
+    mutable std::vector<float> cornerVertices;
+    mutable std::vector<dtPolyRef> candidates;
+    mutable std::vector<std::pair<float, dtPolyRef>> open;
+    mutable std::vector<dtPolyRef> visited;
+
+  private:
+    mutable dtQueryFilter filter_;
+};
+
+struct NavMeshState {
+    std::vector<std::unique_ptr<NavSurface>> surfaces;
+    std::vector<NavMeshAgent*> agents;
+
+    NavSurface* Find(int agentTypeID) const {
+        for (const auto& surface : surfaces) {
+            if (surface->settings.agentTypeID == agentTypeID) {
+                return surface.get();
+            }
+        }
+        return nullptr;
+    }
+};
+
+inline void ToArray(const Vector3& v, float* out) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+inline Vector3 FromArray(const float* v) {
+    return Vector3(v[0], v[1], v[2]);
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,106 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/layers.h"
+#include "platform/core/system.h"
+#include "platform/math/math.h"
+#include "platform/navigation/nav_mesh_debug.h"
+#include "platform/navigation/nav_mesh_geometry.h"
+#include "platform/navigation/nav_mesh_types.h"
+
+namespace engine {
+
+class NavMeshAgent;
+namespace detail {
+struct NavMeshState;
+}  // namespace detail
+
+// The scene's navigation meshes (on Recast/Detour), one per agent type, baked in tiles.
+// When a scene loads it bakes from the scene's static colliders (see BakeFromScene). Queries
+// take an area mask and the agent type (0 by default) and fail cleanly on non-finite input
+// or when no mesh is baked. Query limits: a path crosses at most kMaxPathPolygons polygons,
+// and path searches visit at most kMaxSearchNodes polygons (enough for a city-sized mesh).
+// Start and goal points are mapped onto the mesh within the agent type's height.
+class NavMeshWorld : public System {
+  public:
+    static constexpr int kMaxPathPolygons = 8192;
+    static constexpr int kMaxSearchNodes = 65535;
+
+    NavMeshWorld();
+    ~NavMeshWorld() override;
+    NavMeshWorld(const NavMeshWorld&) = delete;
+    NavMeshWorld& operator=(const NavMeshWorld&) = delete;
+
+    // Scene-set configuration.
+    // Agent types to bake, distinct ids; invalid settings are refused (returns false).
+    bool SetAgentTypes(const std::vector<NavMeshBuildSettings>& types);
+    const std::vector<NavMeshBuildSettings>& agentTypes() const { return agentTypes_; }
+    // Static colliders on these layers are walkable surface; on other layers they only block.
+    LayerMask walkableLayers = LayerMask::All();
+    // Bake from the scene's static colliders when a scene has loaded.
+    bool bakeOnSceneLoad = true;
+
+    // Bakes every agent type from the geometry, replacing earlier meshes. False (logged)
+    // when the geometry is empty or a bake fails; agents are placed on the new meshes.
+    bool Bake(const NavMeshGeometry& geometry);
+    // Bakes from the static colliders (non-trigger, without a rigid body, enabled, on active
+    // objects) of the scene.
+    bool BakeFromScene(Scene& scene);
+    void Clear();
+    bool HasMesh(int agentTypeID = 0) const;
+    // Seconds of wall-clock time the last bake took.
+    float lastBakeSeconds() const { return lastBakeSeconds_; }
+    int TileCount(int agentTypeID = 0) const;
+    int PolygonCount(int agentTypeID = 0) const;
+    // Increases with every bake and clear; agents re-place themselves when it changes.
+    uint64_t meshVersion() const { return meshVersion_; }
+
+    // The Euclidean nearest mesh point within the sphere of maxDistance metres around point.
+    bool SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance, int areaMask,
+                        int agentTypeID = 0) const;
+    // A path from `from` to `to`; returns whether the status is not invalid.
+    bool CalculatePath(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& path,
+                       int agentTypeID = 0) const;
+    // The mesh boundary point nearest (horizontally) to the point, found over the mesh region
+    // the point lies on; normal is horizontal and points into the mesh.
+    bool FindClosestEdge(const Vector3& point, NavMeshHit& hit, int areaMask,
+                         int agentTypeID = 0) const;
+    // Walks a ray over the mesh from source towards target (horizontally). True when the
+    // mesh boundary stops it first: hit is where it leaves the mesh, with the edge's inward
+    // normal. Otherwise false and hit is the target's point on the mesh. A source off the
+    // mesh returns true with no hit position.
+    bool Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit, int areaMask,
+                 int agentTypeID = 0) const;
+    // A random mesh point, polygons weighted by area (uses engine::Random).
+    bool RandomPoint(NavMeshHit& hit, int areaMask, int agentTypeID = 0) const;
+
+    // Seconds agents look ahead for avoidance, >= 0 (stored; default 2).
+    float avoidancePredictionTime() const { return avoidancePredictionTime_; }
+    void SetAvoidancePredictionTime(float seconds);  // negative or non-finite refused
+
+    // Polygons of a mesh for the debug overlay (empty without a mesh).
+    NavMeshDebugData DebugData(int agentTypeID = 0) const;
+
+    // Agents report here from their enable and disable calls.
+    void AddAgent(NavMeshAgent& agent);
+    void RemoveAgent(NavMeshAgent& agent);
+    int agentCount() const;
+
+    void BeginFrame(Scene& scene) override;
+    void SceneLoaded(Scene& scene) override;
+
+    // Internal state for the module's own sources and benchmarks.
+    detail::NavMeshState& state() { return *state_; }
+    const detail::NavMeshState& state() const { return *state_; }
+
+  private:
+    std::unique_ptr<detail::NavMeshState> state_;
+    std::vector<NavMeshBuildSettings> agentTypes_;
+    float avoidancePredictionTime_ = 2.0f;
+    float lastBakeSeconds_ = 0.0f;
+    uint64_t meshVersion_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,9 @@
+#include "platform/navigation/navigation.h"
+
+namespace engine {
+
+void RegisterNavigationComponents() {
+    RegisterComponent<NavMeshAgent>();
+}
+
+}  // namespace engine
