@@ -1,0 +1,51 @@
+#include "player/bullet_detection.h"
+
+#include "platform/core/game_object.h"
+#include "platform/physics/collision.h"
+#include "player/component_by_name.h"
+#include "player/input_system.h"
+#include "player/take_damage.h"
+
+namespace {
+using Input = Dravik::InputSystem::InputSystem;
+constexpr const char* kEnemyTag = "Enemy";
+constexpr const char* kCarTag = "Car";
+}  // namespace
+
+void BulletDetection::Describe(engine::TypeBuilder<BulletDetection>& type) {
+    type.Field("BulletHoles", &BulletDetection::BulletHoles);
+}
+
+void BulletDetection::OnCollisionBegin(const engine::Collision& collision) {
+    // Removal happens at the end of the frame, so asking first keeps the bullet from
+    // surviving a step that ends early.
+    Destroy(gameObject());
+    engine::GameObject& hit = *collision.gameObject;
+    const bool enemy = hit.CompareTag(kEnemyTag);
+    if (enemy) {
+        if (auto* target = hit.GetComponent<Dravik::TakeDamage::TakeDamage>()) {
+            target->health -= Input::Damage;
+        }
+    } else {
+        LeaveHole(collision);
+    }
+    if (hit.CompareTag(kCarTag)) {
+        if (const engine::TypeInfo* type = engine::TypeRegistry::Find("CarDamage")) {
+            if (engine::Component* damage = hit.GetComponent(*type)) {
+                Dravik::AddToFloatField(*damage, "Health", -Input::Damage);
+            }
+        }
+    }
+}
+
+void BulletDetection::LeaveHole(const engine::Collision& collision) {
+    if (collision.contacts.empty()) {
+        return;
+    }
+    if (!BulletHoles) {
+        throw engine::MissingReference("the bullet-hole template is not set");
+    }
+    // Faces the world origin from the contact point, as the decals were authored.
+    const engine::Vector3 point = collision.contacts.front().point;
+    BulletHoles->Instantiate(scene(), point, engine::Quaternion::LookRotation(-point));
+}

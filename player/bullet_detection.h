@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+
+#include "platform/core/component.h"
+#include "platform/core/scene_file.h"
+
+// On the bullet template: on its first contact takes InputSystem.Damage from an "Enemy"'s
+// TakeDamage or a "Car"'s CarDamage, leaves a bullet hole on anything but an enemy, and
+// removes the bullet. A contact reported without points leaves no hole.
+class BulletDetection : public engine::Component {
+    SANDBOX_COMPONENT(BulletDetection, engine::Component)
+
+  public:
+    std::shared_ptr<engine::Template> BulletHoles;  // the bullet-hole decal
+
+    static void Describe(engine::TypeBuilder<BulletDetection>& type);
+
+    void OnCollisionBegin(const engine::Collision& collision) override;
+
+  private:
+    void LeaveHole(const engine::Collision& collision);
+};

@@ -1,0 +1,94 @@
+#include "player/shooting.h"
+
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/physics/rigidbody.h"
+#include "player/input_system.h"
+
+namespace Dravik::Shooting {
+
+namespace {
+using Input = Dravik::InputSystem::InputSystem;
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Vector3;
+
+GameObject& Create(const std::shared_ptr<engine::Template>& original, engine::Scene& scene,
+                   const Vector3& position) {
+    if (!original) {
+        throw engine::MissingReference("a template to fire is not set");
+    }
+    GameObject* created = original->Instantiate(scene, position, Quaternion::identity());
+    if (!created) {
+        throw engine::MissingReference("the template " + original->sourceName() +
+                                       " could not be created");
+    }
+    return *created;
+}
+
+engine::Rigidbody& BodyOf(GameObject& object) {
+    engine::Rigidbody* body = object.GetComponent<engine::Rigidbody>();
+    if (!body) {
+        throw engine::MissingReference(object.name() + " has no rigid body");
+    }
+    return *body;
+}
+}  // namespace
+
+void Shooting::Describe(engine::TypeBuilder<Shooting>& type) {
+    type.Field("Gun", &Shooting::Gun)
+        .Field("NewBullets", &Shooting::NewBullets)
+        .Field("Bullet", &Shooting::Bullet)
+        .Field("Camera", &Shooting::Camera)
+        .Field("GunAudio", &Shooting::GunAudio)
+        .Field("CameraLook", &Shooting::CameraLook)
+        .Field("GunParent", &Shooting::GunParent)
+        .Field("GunShellsPosiiton", &Shooting::GunShellsPosiiton)
+        .Field("GunShellModel", &Shooting::GunShellModel)
+        .Field("MuzzleFlash", &Shooting::MuzzleFlash)
+        .Field("GunAnimator", &Shooting::GunAnimator)
+        .Field("BulletForce", &Shooting::BulletForce)
+        .Field("FireRate", &Shooting::FireRate)
+        .Field("NextTimeToFire", &Shooting::NextTimeToFire)
+        .Field("GunHolsterRotation", &Shooting::GunHolsterRotation)
+        .Field("gunRotation", &Shooting::gunRotation)
+        .Field("GunAimRotation", &Shooting::GunAimRotation);
+}
+
+void Shooting::OnUpdate() {
+    if (Input::Aim) {
+        engine::Transform& pivot = GunParent->transform();
+        pivot.SetRotation(
+            Quaternion::LookRotation(CameraLook->transform().position() - pivot.position()));
+        Gun->transform().SetLocalRotation(Quaternion::Euler(GunAimRotation));
+        const float now = engine::Time::time();
+        if (Input::Shoot && NextTimeToFire < now) {
+            NextTimeToFire = now + 1.0f / FireRate;
+            Fire();
+        }
+    } else {
+        GunParent->transform().SetLocalRotation(Quaternion::Euler(GunHolsterRotation));
+        Gun->transform().SetLocalRotation(Quaternion::Euler(gunRotation));
+    }
+    if (!Input::Shoot) {
+        MuzzleFlash->SetActive(false);
+        GunAnimator->SetBool("shoot", false);
+    }
+}
+
+void Shooting::Fire() {
+    const float shellForce = engine::Random::Range(kShellForceMin, kShellForceMax);
+    GunAnimator->SetBool("shoot", true);
+    MuzzleFlash->SetActive(true);
+    const engine::Transform& camera = Camera->transform();
+    GameObject& bullet = Create(Bullet, scene(), camera.position());
+    NewBullets = bullet;
+    GameObject& sound = Create(GunAudio, scene(), Gun->transform().position());
+    const engine::Transform& port = GunShellsPosiiton->transform();
+    GameObject& shell = Create(GunShellModel, scene(), port.position());
+    BodyOf(bullet).AddForce(camera.forward() * BulletForce, engine::ForceMode::VelocityChange);
+    BodyOf(shell).AddForce(-port.forward() * shellForce, engine::ForceMode::Force);
+    Destroy(sound, kGunAudioLifetime);
+}
+
+}  // namespace Dravik::Shooting
