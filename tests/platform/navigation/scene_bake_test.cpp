@@ -1,0 +1,87 @@
+#include "nav_fixture.h"
+#include "platform/physics/physics.h"
+
+namespace engine::testing {
+namespace {
+
+constexpr int kAll = NavMeshAreas::kAllAreas;
+constexpr int kBuildIndex = 41;
+constexpr int kObstacleLayer = 9;
+
+GameObject& AddBox(Scene& scene, const char* name, const Vector3& at, const Vector3& size,
+                   int layer = 0) {
+    GameObject& object = scene.CreateObject(name);
+    object.transform().SetPosition(at);
+    object.SetLayer(layer);
+    object.AddComponent<BoxCollider>().size = size;
+    return object;
+}
+
+// A 20 x 20 m floor, a walkable crate, a crate on a layer that is not walkable, a trigger,
+// a box moving with a rigid body, a ramp made of a rotated box and an agent above the floor.
+bool BuildLevel(Scene& scene) {
+    AddBox(scene, "floor", {0, -0.5f, 0}, {20, 1, 20});
+    AddBox(scene, "crate", {-5, 0.5f, -5}, {3, 1, 3});
+    AddBox(scene, "blocker", {5, 0.5f, -5}, {3, 1, 3}, kObstacleLayer);
+    GameObject& trigger = AddBox(scene, "trigger", {-5, 0.5f, 5}, {3, 1, 3});
+    trigger.GetComponent<BoxCollider>()->isTrigger = true;
+    GameObject& crateOnBody = AddBox(scene, "moving", {5, 0.5f, 5}, {3, 1, 3});
+    crateOnBody.AddComponent<Rigidbody>().isKinematic = true;
+    GameObject& agent = scene.CreateObject("agent");
+    agent.transform().SetPosition({0, 1.5f, 0});
+    agent.AddComponent<NavMeshAgent>();
+    return true;
+}
+
+class SceneBakeTest : public ::testing::Test {
+  protected:
+    SceneBakeTest() {
+        TimeState::Get().Reset();
+        Log::SetStderrEnabled(false);
+        SceneList::Register(kBuildIndex, BuildLevel);
+    }
+    ~SceneBakeTest() override { Log::SetStderrEnabled(true); }
+    Scene scene;
+};
+
+TEST_F(SceneBakeTest, LoadingASceneBakesItsStaticColliders) {
+    NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
+    world.walkableLayers = ~LayerMask::Of(kObstacleLayer);
+    ASSERT_TRUE(scene.LoadSceneNow(kBuildIndex));
+    ASSERT_TRUE(world.HasMesh());
+    NavMeshHit hit;
+    // The walkable crate has a mesh on top; the blocker only blocks.
+    EXPECT_TRUE(world.SamplePosition({-5, 1, -5}, hit, 0.05f, kAll));
+    EXPECT_FALSE(world.SamplePosition({5, 1, -5}, hit, 0.5f, kAll));
+    EXPECT_FALSE(world.SamplePosition({5, 0, -5}, hit, 0.5f, kAll));
+    // Triggers and bodies are not baked: the floor runs on under them.
+    EXPECT_TRUE(world.SamplePosition({-5, 0, 5}, hit, 0.05f, kAll));
+    EXPECT_TRUE(world.SamplePosition({5, 0, 5}, hit, 0.05f, kAll));
+    // The agent was enabled before the bake and is placed once the mesh exists.
+    NavMeshAgent* agent = scene.Find("agent")->GetComponent<NavMeshAgent>();
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_NEAR(agent->transform().position().y, 0, 0.05f);
+}
+
+TEST_F(SceneBakeTest, ARotatedBoxIsSolidAndItsSlopeDecidesWalkability) {
+    NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
+    world.bakeOnSceneLoad = false;
+    AddBox(scene, "floor", {0, -0.5f, 0}, {20, 1, 20});
+    // A 1 m thick slab tilted 20 degrees (walkable) and one tilted 60 degrees (too steep).
+    GameObject& ramp = AddBox(scene, "ramp", {-4, 0, 0}, {3, 1, 6});
+    ramp.transform().SetRotation(Quaternion::Euler(-20, 0, 0));
+    GameObject& steep = AddBox(scene, "steep", {4, 0, 0}, {3, 1, 6});
+    steep.transform().SetRotation(Quaternion::Euler(-60, 0, 0));
+    ASSERT_TRUE(world.BakeFromScene(scene));
+    NavMeshHit hit;
+    // The ramp's top surface at its middle is 0.5 / cos(20) above its centre.
+    const float rampTop = 0.5f / std::cos(20 * Mathf::Deg2Rad);
+    EXPECT_TRUE(world.SamplePosition({-4, rampTop, 0}, hit, 0.15f, kAll));
+    EXPECT_FALSE(
+        world.SamplePosition({4, 0.5f / std::cos(60 * Mathf::Deg2Rad), 0}, hit, 0.3f, kAll));
+    // Nothing inside either slab.
+    EXPECT_FALSE(world.SamplePosition({-4, 0, 0}, hit, 0.3f, kAll));
+}
+
+}  // namespace
+}  // namespace engine::testing
