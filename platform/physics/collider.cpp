@@ -53,7 +53,9 @@ struct ShapeFrame {
 
     explicit ShapeFrame(const Collider& collider)
         : origin(collider.transform().TransformPoint(collider.center)),
-          rotation(collider.transform().rotation()),
+          rotation(dynamic_cast<const CharacterController*>(&collider)
+                       ? Quaternion::identity()
+                       : collider.transform().rotation()),
           scale(AbsoluteScale(collider.transform())) {}
     // A local (unscaled) point relative to the collider's centre, to world.
     Vector3 ToWorld(const Vector3& local) const {

@@ -225,6 +225,17 @@ bool Nearest(std::vector<RaycastHit>& hits, RaycastHit& hit) {
 }
 
 }  // namespace
+
+bool ClosestRay(WorldState& world, const Vector3& origin, const Vector3& direction, float length,
+                const QueryFilter& filter, RaycastHit& hit) {
+    const Ray ray = MakeRay(origin, direction, length);
+    if (!ray.valid) {
+        return false;
+    }
+    CastRay(world, ray, filter, true, world.hitScratch);
+    return Nearest(world.hitScratch, hit);
+}
+
 }  // namespace detail
 
 namespace Physics {

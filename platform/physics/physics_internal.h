@@ -239,6 +239,10 @@ struct QueryFilter {
     bool Accepts(const ColliderState& state) const;
 };
 
+// The closest accepted hit along a ray of `length` metres (direction of unit length).
+bool ClosestRay(WorldState& world, const Vector3& origin, const Vector3& direction, float length,
+                const QueryFilter& filter, RaycastHit& hit);
+
 // Sweeps a convex shape from one pose to another and calls `visit(collider, fraction, point,
 // normal, triangle)` for each accepted hit (world point and normal; triangle of a mesh or -1).
 template <class Visit>

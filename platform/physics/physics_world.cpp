@@ -360,10 +360,12 @@ btTransform BodyFrame(const BodyState& body) {
     return ToBt(t.position() + rotation * body.centerOfMass, rotation);
 }
 
+// A controller's capsule stays upright whatever its object's rotation.
 btTransform ColliderFrame(const ColliderState& state) {
     const Collider& collider = *state.owner;
     const Transform& t = collider.transform();
-    return ToBt(t.TransformPoint(collider.center), t.rotation());
+    return ToBt(t.TransformPoint(collider.center),
+                state.controller ? Quaternion::identity() : t.rotation());
 }
 }  // namespace
 
