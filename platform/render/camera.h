@@ -1,0 +1,53 @@
+#pragma once
+#include "platform/core/component.h"
+#include "platform/core/layers.h"
+#include "platform/math/math.h"
+
+namespace engine {
+
+// What a camera clears before drawing: the colour and depth, only the depth (drawing over
+// cameras with a lower depth), or nothing.
+enum class CameraClear { SolidColor, DepthOnly, Nothing };
+
+template <>
+struct EnumNames<CameraClear> {
+    static constexpr std::array<std::string_view, 3> names{"solidColor", "depthOnly", "nothing"};
+};
+
+// A view into the scene from its object's transform, looking along +z. Every enabled camera
+// on an active object draws each frame, in order of depth (lower first) into its viewport
+// (x, y, width, height as fractions of the screen). The main camera is the first live camera
+// tagged "MainCamera", else the live camera with the lowest depth.
+class Camera : public Component {
+    SANDBOX_COMPONENT(Camera, Component)
+
+  public:
+    static void Describe(TypeBuilder<Camera>& t);
+
+    float fieldOfView = 60.0f;     // vertical, degrees, in (0, 179]
+    float nearClipPlane = 0.3f;    // metres, > 0
+    float farClipPlane = 1000.0f;  // metres, > nearClipPlane
+    float depth = 0.0f;
+    CameraClear clearFlags = CameraClear::SolidColor;
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    LayerMask cullingMask = LayerMask::All();
+    Vector4 viewport{0.0f, 0.0f, 1.0f, 1.0f};
+
+    // Setters refuse non-finite or out-of-range values (logged) and keep the old value.
+    void SetFieldOfView(float degrees);
+    void SetFarClipPlane(float metres);
+    void SetNearClipPlane(float metres);
+
+    static Camera* main();
+    // World to view (+z forward) and view to clip space for a viewport of this aspect.
+    Matrix4x4 worldToCameraMatrix() const;
+    Matrix4x4 projectionMatrix(float aspect) const;
+    // A world point in screen pixels (x, y from the bottom-left) and depth in metres (z).
+    Vector3 WorldToScreenPoint(const Vector3& world, int screenWidth, int screenHeight) const;
+    // Usable values (a scene file may hold anything): clamped copies of the fields.
+    float safeFieldOfView() const;
+    float safeNear() const;
+    float safeFar() const;
+};
+
+}  // namespace engine

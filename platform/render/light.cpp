@@ -1,0 +1,24 @@
+#include "platform/render/light.h"
+
+#include <cmath>
+
+#include "platform/core/log.h"
+
+namespace engine {
+
+void Light::Describe(TypeBuilder<Light>& t) {
+    t.Field("type", &Light::lightType)
+        .Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("range", &Light::range);
+}
+
+void Light::SetIntensity(float value) {
+    if (!std::isfinite(value) || value < 0.0f) {
+        Log::Warning("light: ignored intensity " + std::to_string(value));
+        return;
+    }
+    intensity = value;
+}
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+#include "platform/render/offscreen_context.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdlib>
+
+#include "platform/render/gl_internal.h"
+
+namespace engine {
+
+struct OffscreenContext::Impl {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+};
+
+namespace {
+
+EGLDisplay OpenDisplay() {
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay) {
+        EGLDisplay display =
+            getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) {
+            return display;
+        }
+    }
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) {
+        return display;
+    }
+    return EGL_NO_DISPLAY;
+}
+
+std::string EglError(const char* step) {
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%04x", eglGetError());
+    return std::string(step) + " failed (EGL error " + code + ")";
+}
+
+}  // namespace
+
+std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    std::unique_ptr<OffscreenContext> made(new OffscreenContext());
+    made->impl_ = std::make_unique<Impl>();
+    Impl& impl = *made->impl_;
+    impl.display = OpenDisplay();
+    if (impl.display == EGL_NO_DISPLAY) {
+        error = "no EGL display (is libegl-mesa0 installed?)";
+        return nullptr;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        error = EglError("eglBindAPI(OpenGL)");
+        return nullptr;
+    }
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    eglChooseConfig(impl.display, configAttributes, &config, 1, &configs);
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                        3,
+                                        EGL_CONTEXT_MINOR_VERSION,
+                                        3,
+                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                        EGL_NONE};
+    impl.context = eglCreateContext(impl.display, configs > 0 ? config : EGL_NO_CONFIG_KHR,
+                                    EGL_NO_CONTEXT, contextAttributes);
+    if (impl.context == EGL_NO_CONTEXT) {
+        error = EglError("eglCreateContext(OpenGL 3.3 core)");
+        return nullptr;
+    }
+    if (configs > 0) {
+        const EGLint pbuffer[] = {EGL_WIDTH, 16, EGL_HEIGHT, 16, EGL_NONE};
+        impl.surface = eglCreatePbufferSurface(impl.display, config, pbuffer);
+    }
+    made->MakeCurrent();
+    if (!glGetString(GL_VERSION)) {
+        error = "the OpenGL context does not answer";
+        return nullptr;
+    }
+    return made;
+}
+
+OffscreenContext::~OffscreenContext() {
+    if (!impl_ || impl_->display == EGL_NO_DISPLAY) {
+        return;
+    }
+    eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (impl_->surface != EGL_NO_SURFACE) {
+        eglDestroySurface(impl_->display, impl_->surface);
+    }
+    if (impl_->context != EGL_NO_CONTEXT) {
+        eglDestroyContext(impl_->display, impl_->context);
+    }
+    eglTerminate(impl_->display);
+}
+
+void OffscreenContext::MakeCurrent() {
+    eglMakeCurrent(impl_->display, impl_->surface, impl_->surface, impl_->context);
+}
+
+std::string OffscreenContext::renderer() const {
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return text ? text : "";
+}
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/system.h"
+#include "platform/math/math.h"
+#include "platform/render/overlay.h"
+#include "platform/render/texture.h"
+
+namespace engine {
+
+// Figures of the last rendered frame.
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int cameras = 0;
+};
+
+// Draws the scene in step 7 of the frame with the OpenGL context current on this thread
+// (a window's or an OffscreenContext): every live camera by depth, mesh renderers (instanced
+// where they share a mesh and material), dynamic renderers, then colour grading and the
+// overlays. The 3D picture is drawn at the quality level's resolution scale and
+// anti-aliasing. Without a usable context it logs one error and draws nothing.
+class RenderSystem : public System {
+  public:
+    // `toWindow`: draw the final picture into the context's default framebuffer (a window);
+    // otherwise into an off-screen picture of the given size (tests, screenshots). Sizes in
+    // pixels, clamped to 1..8192.
+    RenderSystem(int width, int height, bool toWindow = false);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    bool usable() const;
+    void Resize(int width, int height);
+    int width() const;
+    int height() const;
+
+    // Light every lit surface gets regardless of lights.
+    Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+
+    // Overlays are drawn in the order added; the caller keeps them alive while added.
+    void AddOverlay(OverlayProvider* overlay);
+    void RemoveOverlay(OverlayProvider* overlay);
+
+    void Render(Scene& scene) override;
+    const RenderStats& stats() const;
+
+    // The final picture of the last frame (row 0 at the bottom).
+    std::shared_ptr<Texture> ReadPixels() const;
+    // Writes the last frame as a PNG; false (logged) when it cannot be written.
+    bool SaveScreenshot(const std::string& path) const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Registers the rendering component types for scene files.
+void RegisterRenderComponents();
+
+}  // namespace engine

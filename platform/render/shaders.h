@@ -1,0 +1,116 @@
+#pragma once
+// Private to the render module: GLSL sources shared by desktop GL 3.3 and ES 3.0 (the
+// version line is added when compiling).
+
+namespace engine::shaders {
+
+inline constexpr const char* kSurfaceVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(aModel) * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kSurfaceFragment = R"(
+uniform vec4 uColor;
+uniform vec4 uTint;
+uniform vec3 uEmission;
+uniform sampler2D uTexture;
+uniform vec4 uTextureTransform;
+uniform int uLit;
+uniform vec3 uAmbient;
+uniform int uDirectionalCount;
+uniform vec3 uDirectionalDirection[4];
+uniform vec3 uDirectionalColor[4];
+uniform int uPointCount;
+uniform vec4 uPointPosition[8];
+uniform vec3 uPointColor[8];
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor * uTint * vColor *
+                texture(uTexture, vUv * uTextureTransform.xy + uTextureTransform.zw);
+    vec3 color = base.rgb;
+    if (uLit == 1) {
+        vec3 normal = normalize(vNormal);
+        vec3 light = uAmbient;
+        for (int i = 0; i < uDirectionalCount; ++i) {
+            light += uDirectionalColor[i] * max(dot(normal, -uDirectionalDirection[i]), 0.0);
+        }
+        for (int i = 0; i < uPointCount; ++i) {
+            vec3 toLight = uPointPosition[i].xyz - vWorld;
+            float distance = length(toLight);
+            float fade = clamp(1.0 - distance / uPointPosition[i].w, 0.0, 1.0);
+            light += uPointColor[i] * fade * fade *
+                     max(dot(normal, toLight / max(distance, 0.0001)), 0.0);
+        }
+        color *= light;
+    }
+    fragColor = vec4(color + uEmission, base.a);
+}
+)";
+
+inline constexpr const char* kFullscreenVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kGradingFragment = R"(
+uniform sampler2D uPicture;
+uniform float uSaturation;
+uniform float uExposure;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    vec3 color = texture(uPicture, vUv).rgb * uExposure;
+    float luminance = dot(color, vec3(0.2126, 0.7152, 0.0722));
+    fragColor = vec4(mix(vec3(luminance), color, uSaturation), 1.0);
+}
+)";
+
+inline constexpr const char* kOverlayVertex = R"(
+layout(location = 0) in vec2 aPixel;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPixel / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kOverlayFragment = R"(
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTexture, vUv);
+}
+)";
+
+}  // namespace engine::shaders

@@ -1,0 +1,235 @@
+#include <stb_image.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "render_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+TEST_F(RenderTest, RedCubeFillsTheCentreOfTheView) {
+    AddCube(Vector3::zero(), Color::red());
+    const auto picture = Draw();
+    // Ambient 0.2 plus the light's 1 on the face looking at the camera, clamped to 1.
+    EXPECT_THAT(Centre(*picture), NearColor(Color::red()));
+    EXPECT_THAT(picture->GetPixel(1, 1), NearColor(Color::black()));
+    // 1 m cube at 5 m with a 60 degree view: about 0.17 of the picture's height.
+    const float expectedHalf = 0.5f / (5.5f * std::tan(Mathf::Deg2Rad * 30)) * kSize / 2;
+    int redRows = 0;
+    for (int y = 0; y < kSize; ++y) {
+        redRows += picture->GetPixel(kSize / 2, y).r > 0.5f;
+    }
+    EXPECT_NEAR(redRows, 2 * expectedHalf, 2);
+}
+
+TEST_F(RenderTest, FarClipPlaneHidesAFarObject) {
+    AddCube({0, 0, 45}, Color::red(), Mesh::Cube(10));
+    camera->SetFarClipPlane(100);
+    EXPECT_GT(Centre(*Draw()).r, 0.5f);
+    camera->SetFarClipPlane(30);
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color::black()));
+}
+
+TEST_F(RenderTest, FieldOfViewWidensAndNarrowsTheView) {
+    AddCube(Vector3::zero(), Color::red());
+    auto redColumns = [&] {
+        const auto picture = Draw();
+        int count = 0;
+        for (int x = 0; x < kSize; ++x) {
+            count += picture->GetPixel(x, kSize / 2).r > 0.5f;
+        }
+        return count;
+    };
+    camera->SetFieldOfView(30);
+    const int narrow = redColumns();
+    camera->SetFieldOfView(90);
+    EXPECT_GT(narrow, 2 * redColumns());
+}
+
+TEST_F(RenderTest, BackFacesAreNotDrawn) {
+    // The plane faces up; seen from below it is culled.
+    GameObject& object = scene->CreateObject("Floor");
+    object.AddComponent<MeshFilter>().sharedMesh = Mesh::Plane(10, 10);
+    object.AddComponent<MeshRenderer>().SetSharedMaterial(
+        Material::Create(Color::green(), ShadingModel::Unlit));
+    camera->transform().SetPosition({0, 5, 0});
+    camera->transform().SetRotation(Quaternion::Euler(90, 0, 0));
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color::green()));
+    camera->transform().SetPosition({0, -5, 0});
+    camera->transform().SetRotation(Quaternion::Euler(-90, 0, 0));
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color::black()));
+}
+
+TEST_F(RenderTest, LightsAddUpAndDisabledRenderersVanish) {
+    MeshRenderer& cube = AddCube(Vector3::zero(), Color::white());
+    scene->Find("Sun")->GetComponent<Light>()->intensity = 0.3f;
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color(0.5f, 0.5f, 0.5f)));
+    GameObject& bulb = scene->CreateObject("Bulb");
+    bulb.transform().SetPosition({0, 0, -1.5f});
+    Light& point = bulb.AddComponent<Light>();
+    point.lightType = LightType::Point;
+    point.color = Color::blue();
+    point.range = 100;
+    EXPECT_GT(Centre(*Draw()).b, 0.9f);
+    cube.SetEnabled(false);
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color::black()));
+}
+
+TEST_F(RenderTest, SaturationZeroGivesGreyAndExposureBrightens) {
+    renderer->ambientLight = Color::black();
+    scene->Find("Sun")->GetComponent<Light>()->intensity = 0.5f;
+    AddCube(Vector3::zero(), Color::red());
+    ColorGrading& grading = camera->gameObject().AddComponent<ColorGrading>();
+    grading.saturation = 0;
+    const Color grey = Centre(*Draw());
+    EXPECT_NEAR(grey.r, 0.5f * 0.2126f, 0.02f);
+    EXPECT_NEAR(grey.g, grey.r, 0.01f);
+    EXPECT_NEAR(grey.b, grey.r, 0.01f);
+    grading.saturation = 1;
+    grading.postExposure = 1;  // +1 EV doubles
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color::red()));
+    grading.postExposure = -1;
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color(0.25f, 0, 0)));
+}
+
+TEST_F(RenderTest, TextureOffsetMovesToTheNextSpriteSheetFrame) {
+    // Two frames side by side: red on the left half, green on the right.
+    auto sheet = std::make_shared<Texture>(2, 1);
+    sheet->SetPixel(0, 0, Color::red());
+    sheet->SetPixel(1, 0, Color::green());
+    sheet->filter = TextureFilter::Point;
+    auto material = Material::Create(Color::white(), ShadingModel::Unlit);
+    material->SetMainTexture(sheet);
+    material->SetMainTextureScale({0.5f, 1});
+    MeshRenderer& cube = AddCube(Vector3::zero(), Color::white(), Mesh::Cube(), material);
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color::red()));
+    cube.material()->SetMainTextureOffset({0.5f, 0});
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color::green()));
+    // Repeat wrap: an offset of 1.5 shows the second frame again.
+    cube.material()->SetMainTextureOffset({1.5f, 0});
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color::green()));
+}
+
+TEST_F(RenderTest, TintAndEmissionChangeTheColour) {
+    MeshRenderer& cube = AddCube(Vector3::zero(), Color::white());
+    cube.material()->shading = ShadingModel::Unlit;
+    cube.material()->SetColor("_TintColor", Color(0, 1, 1));
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color::cyan()));
+    cube.material()->SetColor(Color::black());
+    cube.material()->SetColor("_EmissionColor", Color(0.5f, 0, 0));
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color(0.5f, 0, 0)));
+}
+
+TEST_F(RenderTest, DentedMeshIsPrivateRecalculatesBoundsAndIsDrawnAnew) {
+    std::shared_ptr<Mesh> shared = Mesh::Cube(2);
+    MeshRenderer& dented = AddCube({-10, 0, 0}, Color::red(), shared);
+    MeshRenderer& intact = AddCube({10, 0, 0}, Color::red(), shared);
+    MeshFilter& filter = *dented.gameObject().GetComponent<MeshFilter>();
+    Mesh* own = filter.mesh();
+    EXPECT_NE(own, shared.get());
+    EXPECT_EQ(filter.mesh(), own);  // copied once
+    for (Vector3& vertex : own->vertices) {
+        vertex.z = std::min(vertex.z, 0.0f) + (vertex.x > 0 ? 0.5f : 0.0f);
+    }
+    own->RecalculateBounds();
+    own->MarkChanged();
+    EXPECT_EQ(own->bounds().max().z, 0.5f);
+    EXPECT_EQ(own->bounds().min().z, -1.0f);
+    EXPECT_EQ(shared->bounds().max().z, 1.0f);
+    EXPECT_EQ(intact.bounds().size(), Vector3(2, 2, 2));
+    EXPECT_NEAR(dented.bounds().size().z, 1.5f, 1e-5f);
+    // The picture follows the new vertices: squash the dented copy to nothing in front.
+    dented.transform().SetPosition(Vector3::zero());
+    EXPECT_GT(Centre(*Draw()).r, 0.5f);
+    for (Vector3& vertex : own->vertices) {
+        vertex = vertex * 0.01f;
+    }
+    own->MarkChanged();
+    EXPECT_THAT(Centre(*Draw()), NearColor(Color::black()));
+}
+
+TEST_F(RenderTest, RenderersSharingMeshAndMaterialDrawInOneCall) {
+    std::shared_ptr<Mesh> box = Mesh::Cube(0.2f);
+    auto material = Material::Create(Color::red());
+    std::vector<MeshRenderer*> boxes;
+    for (int i = 0; i < 100; ++i) {
+        boxes.push_back(&AddCube({(i % 10) * 0.3f - 1.5f, (i / 10) * 0.3f - 1.5f, 0}, Color::red(),
+                                 box, material));
+    }
+    Draw();
+    EXPECT_EQ(renderer->stats().drawCalls, 2);  // the boxes and the grading pass
+    EXPECT_EQ(renderer->stats().triangles, 1200);
+    boxes[0]->material()->SetColor(Color::green());  // its own copy now
+    Draw();
+    EXPECT_EQ(renderer->stats().drawCalls, 3);
+}
+
+TEST_F(RenderTest, CamerasDrawByDepthIntoTheirViewports) {
+    AddCube(Vector3::zero(), Color::red());
+    GameObject& second = scene->CreateObject("Inset");
+    second.transform().SetPosition({0, 0, -5});
+    Camera& inset = second.AddComponent<Camera>();
+    inset.depth = 1;
+    inset.viewport = Vector4(0, 0, 0.25f, 0.25f);
+    inset.backgroundColor = Color::blue();
+    inset.cullingMask = LayerMask::None();
+    const auto picture = Draw();
+    EXPECT_EQ(renderer->stats().cameras, 2);
+    EXPECT_THAT(picture->GetPixel(2, 2), NearColor(Color::blue()));
+    EXPECT_THAT(Centre(*picture), NearColor(Color::red()));
+    EXPECT_EQ(Camera::main(), camera);
+}
+
+TEST_F(RenderTest, QualityLevelsSwitchAtOnceAndKeepThePictureSize) {
+    AddCube(Vector3::zero(), Color::red());
+    ASSERT_EQ(QualitySettings::levels().size(), 3u);
+    for (int level : {0, 2, 1}) {
+        QualitySettings::SetQualityLevel(level);
+        const auto picture = Draw();
+        EXPECT_EQ(picture->width(), kSize);
+        EXPECT_THAT(Centre(*picture), NearColor(Color::red())) << "level " << level;
+    }
+    QualitySettings::SetQualityLevel(7);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
+}
+
+TEST_F(RenderTest, ScreenshotIsAPngWithTheTopRowFirst) {
+    AddCube({0, 1.5f, 0}, Color::red());  // in the upper half of the view
+    Draw();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "sandbox_render_test.png").string();
+    ASSERT_TRUE(renderer->SaveScreenshot(path));
+    int width = 0, height = 0, channels = 0;
+    stbi_set_flip_vertically_on_load(0);
+    unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(width, kSize);
+    const int upperRow = kSize / 2 - 16;  // PNG rows count from the top
+    EXPECT_GT(data[(upperRow * kSize + kSize / 2) * 4], 128);
+    EXPECT_LT(data[((kSize - 1 - upperRow) * kSize + kSize / 2) * 4], 16);
+    stbi_image_free(data);
+    std::remove(path.c_str());
+    EXPECT_FALSE(renderer->SaveScreenshot("/nonexistent-folder/shot.png"));
+}
+
+class BlueCorner : public OverlayProvider {
+  public:
+    void DrawOverlay(Painter2D& painter, int, int) override {
+        painter.DrawQuad(Rect(0, 0, 8, 8), Color::blue());
+    }
+};
+
+TEST_F(RenderTest, OverlaysDrawOverTheGradedPicture) {
+    BlueCorner corner;
+    renderer->AddOverlay(&corner);
+    ColorGrading& grading = camera->gameObject().AddComponent<ColorGrading>();
+    grading.saturation = 0;  // the overlay keeps its colour
+    const auto picture = Draw();
+    EXPECT_THAT(picture->GetPixel(3, 3), NearColor(Color::blue()));
+    EXPECT_THAT(picture->GetPixel(20, 20), NearColor(Color::black()));
+    renderer->RemoveOverlay(&corner);
+}
+
+}  // namespace
+}  // namespace engine::testing
