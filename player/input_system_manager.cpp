@@ -259,16 +259,16 @@ void InputSystemManager::ShowSpeed() {
         return;
     }
     const float speed = RequireOn<Rigidbody>(*Car).velocity().magnitude();
+    engine::TextLabel& label = *Speedometer;
     if (speed <= kStandstillSpeed) {
-        speedometerText_ = "0";
+        label.text = "0";
     } else {
         dodo += (kSpeedometerScaleTarget - dodo) *
                 std::clamp(engine::Time::deltaTime() * kSpeedometerScaleRate, 0.0f, 1.0f);
         // Last frame's Velocity, each factor truncated before multiplying.
         const int32_t figure = static_cast<int32_t>(dodo) * static_cast<int32_t>(Velocity);
-        speedometerText_ = std::to_string(figure);
+        label.text = std::to_string(figure);
     }
-    Speedometer.Require();
 }
 
 void InputSystemManager::MeasureJoystickAngle() {

@@ -7,6 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/routine.h"
+#include "platform/ui/text_label.h"
 
 namespace Dravik::INPUTSystemManger {
 
@@ -51,7 +52,7 @@ class InputSystemManager : public engine::Component {
     engine::Handle<engine::GameObject> Camera2;
     engine::Handle<engine::GameObject> Camera3;
     float Velocity = 0.0f;  // metres per second: the current vehicle's speed last measured
-    engine::Handle<engine::GameObject> Speedometer;  // label showing the speed figure
+    engine::Handle<engine::TextLabel> Speedometer;  // shows the speed figure
     float dodo = 0.0f;  // speedometer scale, rises towards 10 while moving; never reset
 
     static void Describe(engine::TypeBuilder<InputSystemManager>& type);
@@ -78,9 +79,6 @@ class InputSystemManager : public engine::Component {
     void BikeDoorOpen();
     void DoorClose();
     void BikeDoorClose();
-
-    // The speed figure last shown ("0" at rest).
-    const std::string& speedometerText() const { return speedometerText_; }
 
     void OnStart() override;
     void OnUpdate() override;
@@ -113,7 +111,6 @@ class InputSystemManager : public engine::Component {
     // ----- run-time state
     // Counts door handler calls; a routine started in one trip does nothing in a later one.
     uint64_t doorTrip_ = 0;
-    std::string speedometerText_;
 };
 
 }  // namespace Dravik::INPUTSystemManger

@@ -1,5 +1,6 @@
 #include "player/shooting.h"
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/physics/rigidbody.h"
@@ -45,6 +46,7 @@ void Shooting::Describe(engine::TypeBuilder<Shooting>& type) {
         .Field("GunParent", &Shooting::GunParent)
         .Field("GunShellsPosiiton", &Shooting::GunShellsPosiiton)
         .Field("GunShellModel", &Shooting::GunShellModel)
+        .Field("GunAudiClip", &Shooting::GunAudiClip)
         .Field("MuzzleFlash", &Shooting::MuzzleFlash)
         .Field("GunAnimator", &Shooting::GunAnimator)
         .Field("BulletForce", &Shooting::BulletForce)
@@ -86,9 +88,17 @@ void Shooting::Fire() {
     GameObject& sound = Create(GunAudio, scene(), Gun->transform().position());
     const engine::Transform& port = GunShellsPosiiton->transform();
     GameObject& shell = Create(GunShellModel, scene(), port.position());
+    // Asked first so that a sound object without a source still goes.
+    Destroy(sound, kGunAudioLifetime);
     BodyOf(bullet).AddForce(camera.forward() * BulletForce, engine::ForceMode::VelocityChange);
     BodyOf(shell).AddForce(-port.forward() * shellForce, engine::ForceMode::Force);
-    Destroy(sound, kGunAudioLifetime);
+    engine::AudioSource* source = sound.GetComponent<engine::AudioSource>();
+    if (!source) {
+        throw engine::MissingReference(sound.name() + " has no audio source");
+    }
+    if (!source->isPlaying()) {
+        source->PlayOneShot(GunAudiClip);
+    }
 }
 
 }  // namespace Dravik::Shooting

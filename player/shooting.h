@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "platform/animation/animator.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene_file.h"
@@ -26,6 +27,7 @@ class Shooting : public engine::Component {
     engine::Handle<engine::GameObject> GunParent;   // pivot holding the gun
     engine::Handle<engine::GameObject> GunShellsPosiiton;  // ejection port
     std::shared_ptr<engine::Template> GunShellModel;       // rigid body and GunShells
+    std::shared_ptr<engine::AudioClip> GunAudiClip;        // the shot sound
     engine::Handle<engine::GameObject> MuzzleFlash;        // active while firing
     engine::Handle<engine::Animator> GunAnimator;          // bool "shoot"
     float BulletForce = 0.0f;                              // metres per second given to a bullet

@@ -156,7 +156,7 @@ TEST_F(SpeedometerTest, ReadsZeroAtRestAndKeepsTheScale) {
     panel->dodo = 4.0f;
     body->SetVelocity({0.5f, 0, 0});
     Frames(1);
-    EXPECT_EQ(panel->speedometerText(), "0");
+    EXPECT_EQ(panel->Speedometer->text, "0");
     EXPECT_EQ(panel->dodo, 4.0f);
 }
 
@@ -166,7 +166,7 @@ TEST_F(SpeedometerTest, MultipliesTheTruncatedScaleByLastFramesTruncatedVelocity
     panel->Velocity = 12.7f;
     body->SetVelocity({0, 0, 30.0f});
     Frames(1);
-    EXPECT_EQ(panel->speedometerText(), "108");
+    EXPECT_EQ(panel->Speedometer->text, "108");
     EXPECT_NEAR(panel->Velocity, 30.0f, 1e-3f);
     EXPECT_GT(panel->dodo, 9.99f);
     EXPECT_LT(panel->dodo, 10.0f);

@@ -10,6 +10,7 @@
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/text_label.h"
 #include "player/input_system.h"
 #include "player/input_system_manager.h"
 #include "player/player_controller.h"
@@ -137,7 +138,7 @@ class PlayerSceneTest : public ::testing::Test {
         panel->Target = cameraRig;
         panel->TouchPanel = touchPanel;
         panel->Camera = camera;
-        panel->Speedometer = &Object("Speedometer");
+        panel->Speedometer = &Object("Speedometer").AddComponent<TextLabel>();
         for (auto [field, name] :
              std::vector<std::pair<Handle<GameObject> InputSystemManager::*, const char*>>{
                  {&InputSystemManager::PlayerUI, "PlayerUI"},

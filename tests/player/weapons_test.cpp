@@ -1,3 +1,4 @@
+#include "platform/audio/audio_source.h"
 #include "platform/core/scene_file.h"
 #include "player/break_object.h"
 #include "player/bullet_detection.h"
@@ -31,6 +32,7 @@ class WeaponsTest : public ::testing::Test {
         Log::SetStderrEnabled(false);
         Input::ResetToInitialValues();
         RegisterPhysicsComponents();
+        RegisterAudioComponents();
         RegisterPlayerComponents();
         hole = MakeTemplate("Hole", Json::array());
         bullet = MakeTemplate(
@@ -39,7 +41,8 @@ class WeaponsTest : public ::testing::Test {
                                    {{"type", "BulletDetection"}, {"BulletHoles", "Hole"}}}));
         shell = MakeTemplate("Shell", Json::array({{{"type", "Rigidbody"}, {"useGravity", false}},
                                                    {{"type", "GunShells"}}}));
-        sound = MakeTemplate("GunSound", Json::array());
+        sound = MakeTemplate("GunSound",
+                             Json::array({{{"type", "AudioSource"}, {"playOnStart", false}}}));
     }
     ~WeaponsTest() override {
         Input::ResetToInitialValues();
