@@ -1,0 +1,1 @@
+#include "ai/behaviours/normal_state_behaviour.h"

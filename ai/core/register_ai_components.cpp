@@ -1,0 +1,11 @@
+#include "ai/core/register_ai_components.h"
+
+#include "ai/behaviours/alert_state_behaviour.h"
+#include "ai/behaviours/normal_state_behaviour.h"
+#include "ai/core/tarvix_ai.h"
+
+void RegisterAiComponents() {
+    engine::RegisterComponent<TarvixAI>();
+    engine::RegisterComponent<TarvixAISpace::NormalStateBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::AlertStateBehaviour>();
+}

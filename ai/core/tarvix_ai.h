@@ -1,0 +1,328 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/core/animation_manager.h"
+#include "ai/core/audio_scriptable.h"
+#include "ai/core/vision.h"
+#include "ai/core/waypoints.h"
+#include "platform/core/component.h"
+#include "platform/core/events.h"
+#include "platform/core/field_codecs.h"
+#include "platform/core/game_object.h"
+#include "platform/core/layers.h"
+#include "platform/core/transform.h"
+#include "platform/navigation/nav_mesh_types.h"
+
+namespace engine {
+class Animator;
+class AudioSource;
+class AudioClip;
+class CapsuleCollider;
+class Collider;
+class NavMeshAgent;
+class NavMeshWorld;
+}  // namespace engine
+
+// An enemy (or companion) agent: holds its state, one behaviour component per state in its
+// slots, the settings shared by every behaviour and the runtime data they read and write.
+// Each frame it runs vision and keeps exactly the current state's behaviour enabled; the
+// behaviours act through its operations. Distances are metres, angles degrees, times game
+// seconds. The operations are spread over tarvix_ai_*.cpp by topic.
+class TarvixAI : public engine::Component {
+    SANDBOX_COMPONENT(TarvixAI, engine::Component)
+
+  public:
+    enum class State : int32_t {
+        normal = 0,
+        alert = 1,
+        attack = 2,
+        goingToCover = 3,
+        sawAlertTag = 4,
+        returningToAlert = 5,
+        surprised = 6,
+        distracted = 7,
+        hit = 8,
+        death = 9,
+    };
+    using Behaviour = engine::Handle<engine::Component>;
+    using AudioType = TarvixAISpace::AudioScriptable::AudioType;
+
+    // ---- Scene-set configuration, in declaration order.
+    bool useRootMotion = false;
+    engine::Vector3 centerPosition{0.0f, 1.2f, 0.0f};  // world-axis offset to the eye
+    bool showCenterPosition = true;
+    engine::LayerMask groundLayers = engine::LayerMask::All();  // empty becomes all at start
+    std::shared_ptr<TarvixAISpace::AudioScriptable> audioScriptable;
+    engine::Handle<engine::AudioSource> agentAudio;
+    TarvixAISpace::Waypoints waypoints;
+    TarvixAISpace::Vision vision;
+    bool checkEnemyContact = false;
+    float enemyContactRadius = 1.2f;  // metres
+    bool showEnemyContactRadius = false;
+    bool friendly = false;  // never takes an enemy by sight or contact
+    bool distanceCull = false;
+    std::string animToPlayOnCull;
+    bool ignoreUnreachableEnemy = false;
+    std::vector<engine::Vector3> fallBackPoints;  // world metres
+    bool showPoints = false;
+    bool warnEmptyBehavioursOnStart = true;  // editor switches, not read by the game
+    bool warnEmptyAnimations = true;
+    bool warnEmptyAudio = false;
+    bool warnAnomaly = true;
+    bool useNormalStateOnAwake = false;
+    Behaviour normalStateBehaviour;
+    bool useAlertStateOnAwake = false;
+    Behaviour alertStateBehaviour;
+    Behaviour attackStateBehaviour;
+    bool coverShooterMode = false;
+    Behaviour coverShooterBehaviour;
+    Behaviour goingToCoverBehaviour;
+    bool useSurprisedState = false;
+    Behaviour surprisedStateBehaviour;
+    bool canDistract = true;
+    Behaviour distractedStateBehaviour;
+    float priorityLevel = 50.0f;
+    bool turnAlertOnDistract = false;
+    bool playDistractedAudios = false;
+    bool useHitCooldown = false;
+    int maxHitCount = 3;       // hits accepted per window
+    float hitCooldown = 5.0f;  // window, seconds
+    Behaviour hitStateBehaviour;
+    std::string deathAnim;
+    float deathAnimT = 0.25f;  // seconds
+    bool playDeathAudio = false;
+    float deathCallRadius = 10.0f;  // metres
+    engine::LayerMask agentLayersToDeathCall;
+    bool showDeathCallRadius = false;
+    engine::Event deathEvent;
+    bool useRagdoll = false;
+    bool useNaturalVelocity = false;
+    engine::Handle<engine::Transform> hipBone;
+    engine::Vector3 deathRagdollForce;  // impulse, agent's local axes
+    bool destroyOnDeath = false;
+    float timeBeforeDestroy = 5.0f;  // seconds
+    bool companionMode = false;
+    engine::Handle<engine::Transform> companionTo;
+    Behaviour companionBehaviour;
+
+    // ---- References found at start.
+    engine::Handle<engine::Animator> anim;
+    engine::Handle<engine::NavMeshAgent> navmeshAgent;
+    engine::Handle<engine::CapsuleCollider> capsuleCollider;
+    engine::NavMeshPath path;  // reused by every path calculation
+    TarvixAISpace::AnimationManager animManager;
+
+    // ---- Runtime properties, read and written by behaviours and scripts.
+    State state = State::normal;
+    int waypointIndex = -1;
+    bool isPathReachable = false;
+    engine::Vector3 endDestination;
+    State previousState = State::normal;
+    engine::Handle<engine::GameObject> enemyToAttack;
+    engine::Vector3 checkEnemyPosition;
+    float captureEnemyTimeStamp = 0.0f;
+    engine::Vector3 enemyColPoint;
+    bool isAttacking = false;
+    float distanceToEnemySqrMag = 0.0f;
+    float distanceToEnemy = 0.0f;
+    engine::Vector3 enemyPosOnSurprised;
+    std::string sawAlertTagName;
+    engine::Vector3 sawAlertTagPos;
+    engine::Handle<engine::Transform> sawAlertTagObject;
+    bool movedToLocation = false;
+    bool ignoreMoveToLocation = false;
+    bool stayIdle = false;
+    bool isIdle = false;
+    bool hitRegistered = false;
+    engine::Handle<engine::GameObject> hitEnemy;
+    int knockOutRegister = 0;
+    bool hitWhileInCover = false;
+    bool tookCover = false;
+    bool callOthersOnHit = false;
+    bool stayAlertUntilPos = false;
+    bool isFleeing = false;
+    engine::Vector3 defaultCenterPos;
+    engine::Vector3 pathCorner;
+    const engine::Vector3& StartPosition() const { return startPosition; }
+    void SetStartPosition(const engine::Vector3& position) { startPosition = position; }
+
+    static void Describe(engine::TypeBuilder<TarvixAI>& t);
+
+    // ---- Lifecycle.
+    void OnCreate() override;
+    void OnStart() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnUpdate() override;
+    void OnRootMotion() override;
+
+    // ---- Core and switching (tarvix_ai_core.cpp).
+    // Logs "Trying to set state to a value that is not defined." for an undefined value.
+    void SetState(State stateToTurnTo);
+    void CheckState();
+    void EnableBehaviour(Behaviour behaviour);
+    void DisableAllBehaviours();
+    // Scripting entry that also revives a dead agent: "normal" or "alert".
+    void ChangeState(std::string stateStr);
+    bool IsCompanion(const engine::GameObject* enemy) const;
+    void ResetCenterPosition() { centerPosition = defaultCenterPos; }
+    void PrintWarning(bool logState, const std::string& warningMsg) {}
+    void ComponentsOnAwake();
+    // The load-time value validation (start switches, route, behaviours off, alert tags,
+    // looking transform, audio source, fallback points).
+    void ValidateValues();
+    // The agent's centre: position plus centerPosition.
+    engine::Vector3 Eye() const;
+
+    // ---- Movement and navigation (tarvix_ai_movement.cpp).
+    bool MoveTo(engine::Vector3 location, float moveSpeed, float turnSpeed,
+                const std::string& animName, float animT, const std::string& dir,
+                float closestPointDistance);
+    bool GoToCorner(const std::string& anim, float animT, float moveSpeed, float turnSpeed,
+                    const std::string& dir);
+    void GetNextCorner();
+    void RotateTo(engine::Vector3 location, float speed);
+    bool TurnTo(engine::Vector3 location, const std::string& leftTurnAnim,
+                const std::string& rightTurnAnim, float animT, float turnSpeed, bool playAnims);
+    int AngleDir(const engine::Vector3& fwd, const engine::Vector3& targetDir,
+                 const engine::Vector3& up) const;
+    std::string GetTurnAnim(const std::string& dir) const;
+    engine::Vector3 NextWayPoint();
+    bool CheckWayPointRotation() const;
+    bool WayPointTurning();
+    engine::Vector3 RandomNavMeshLocation();
+    bool IsPointOnNavMesh(const engine::Vector3& point, float radius) const;
+    engine::Vector3 GetSamplePosition(const engine::Vector3& point, float range) const;
+    engine::Vector3 ValidateYPoint(const engine::Vector3& pos) const;
+    bool IsPathReachable(const engine::Vector3& position, bool addAsLastCalcPath);
+    bool ClosestNavMeshPoint(const engine::Vector3& center, float range, engine::Vector3& result);
+    engine::Vector3 RandomSpherePoint(const engine::Vector3& point, float range, bool divideRange);
+    float CalculateCornersDistanceFrom(const engine::Vector3& beginLocation,
+                                       const engine::Vector3& destination) const;
+    bool FindClosestEdge(const engine::Vector3& point, engine::Vector3& hitPoint) const;
+    // Redraws RandomNavMeshLocation makes before falling back to the agent's position.
+    static constexpr int kMaxRandomLocationDraws = 30;
+
+    // ---- Vision (tarvix_ai_vision.cpp).
+    void VisionCheck();
+    void SawAlertTag(engine::GameObject& alertObj, int index);
+    bool RayCastObjectColliders(engine::GameObject& go, engine::LayerMask layersToHit,
+                                int minDetectionScore);
+    bool CheckTargetVisibleWithRay(const engine::Transform& target, const engine::Vector3& startDir,
+                                   const engine::Vector3& targetDir, float rayDistance,
+                                   engine::LayerMask layers);
+    bool CheckObjectCompletelyVisible(const engine::GameObject* go, engine::LayerMask layersToHit,
+                                      int minDetectionScore);
+    float PreviousStateVAngle() const;
+    float PreviousStateVRange() const;
+    void SurroundingsCheck();
+    engine::GameObject* CheckSurroundingForTarget();
+    void IgnoreEnemy(engine::Collider* enemyColl);
+    void SetEnemy(engine::GameObject& enemy, bool turnStateToAttack, bool randomizePoint);
+    void Surprised();
+    void TurnToAttackState();
+
+    // ---- Commands (tarvix_ai_commands.cpp).
+    void MoveToLocation(engine::Vector3 location, bool randomize);
+    void IgnoreMoveToLocation();
+    void RemoveMoveToLocation();
+    // Logs "StayIdle() only works when the AI is in normal, alert and distracted states."
+    // outside those states.
+    void StayIdle();
+    void IgnoreStayIdle() { stayIdle = false; }
+    bool IsIdle() const;
+    void Attack();
+    void StopAttack() { isAttacking = false; }
+    void SetTarget(engine::GameObject* enemy, bool randomizePoint, bool applyAttackVisionForFrame);
+    void Hit(engine::GameObject* enemy, bool callOthers);
+    void KnockOut(engine::GameObject* enemy, bool callOthers);
+    void TurnToHitState(const std::string& typeOfHit, engine::GameObject* enemy, bool callOthers);
+    void CleanKnockOutRegister();
+    void ManageHitsCooldown();
+    void Distract(engine::Vector3 location, bool playAudio);
+
+    // ---- Audio (tarvix_ai_audio.cpp).
+    void SetAgentAudio();
+    // Logs "A behaviour checked for an audio scriptable to play an audio but the property was
+    // empty." as a warning when `warnEmptyAudio` is on.
+    bool IsAudioScriptableEmpty() const;
+    bool PlayAudio(const std::shared_ptr<engine::AudioClip>& clip);
+    void StopAudio();
+    // Seconds of the clip now on the agent's audio source (0 without one).
+    float CurrentClipLength() const;
+
+    // ---- Death, ragdoll and distance culling: their own module fills these in; for now
+    // they are hooks that do nothing.
+    void DestroyMe() {}
+    void DeathDollCall() {}
+    void CollectRagdollColliders() {}
+    void DisableRagdoll(bool reset) {}
+    void AddDistanceCulling() {}
+    void RemoveDistanceCulling(bool enableObject) {}
+    void CheckDistanceCullingWithState() {}
+
+    // Test access to private counters.
+    int visionPulsePhase() const { return visionCheckElapsed; }
+    void SetVisionPulsePhase(int frames) { visionCheckElapsed = frames; }
+    int closestPointCounter() const { return closestPointElapsed; }
+    int hitCountInWindow() const { return hitCount; }
+    engine::Collider* ignoredEnemyCollider() const { return ignoredEnemy.get(); }
+    bool turningToCorner() const { return isturningToCorner; }
+    size_t cornersLeft() const { return cornersQueue.size(); }
+    engine::Transform& visionTransform() const;
+
+  private:
+    // Slot order used by EnableBehaviour and DisableAllBehaviours.
+    std::array<Behaviour*, 9> Slots();
+    // Vision pulse steps.
+    void ChooseCone(float& angle, float& range) const;
+    bool LiesUnderEitherWay(const engine::Transform& a, const engine::Transform& b) const;
+    bool SkipOwnOrCompanion(const engine::Collider& c) const;
+    bool ReactToAlertTag(engine::Collider& c, float coneAngle);
+    bool HostileInSight(engine::Collider& c, float coneAngle,
+                        const std::vector<engine::Collider*>& seen);
+    void ForgetEnemy();
+    void TakeEnemy(engine::Collider& c);
+    void ReactToSighting();
+    float ViewAngle(const engine::Vector3& point) const;
+    float SightCeiling() const;
+    void RecomputeEnemyDistance();
+    int VisibleRayScore(const engine::Vector3& origin, const engine::Vector3& direction,
+                        float length, engine::LayerMask layers, const engine::GameObject& go,
+                        bool dropZeroPoint, float sphereRadius);
+    engine::NavMeshWorld* NavWorld() const;
+    float AgentRadius() const;
+    float AgentHeight() const;
+    float HorizontalDistance(const engine::Vector3& point) const;
+
+    engine::Vector3 lastCalculatedPath;
+    engine::Vector3 startPosition;
+    std::deque<engine::Vector3> cornersQueue;
+    bool useNormalStateOnAwakeInspectorState = false;
+    bool useAlertStateOnAwakeInspectorState = false;
+    bool isturningToCorner = false;
+    Behaviour lastEnabledBehaviour;
+    int visionCheckElapsed = 0;       // frames
+    int closestPointElapsed = 5;      // unreachable MoveTo calls, shared across goals
+    int checkSurroundingElapsed = 0;  // frames
+    int hitCount = 0;
+    float timeOfLastHit = 0.0f;  // seconds
+    std::array<engine::Collider*, 20> visionColl{};
+    engine::Handle<engine::Collider> ignoredEnemy;
+    engine::Handle<engine::Transform> visionT;
+    std::vector<engine::Handle<engine::Collider>> ragdollColls;
+    bool deathDollCallParam = false;
+    engine::Handle<engine::GameObject> deathDollEnemyParam;
+};
+
+template <>
+struct engine::EnumNames<TarvixAI::State> {
+    static constexpr std::array<std::string_view, 10> names{
+        "normal",           "alert",     "attack",     "goingToCover", "sawAlertTag",
+        "returningToAlert", "surprised", "distracted", "hit",          "death"};
+};

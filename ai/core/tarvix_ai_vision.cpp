@@ -1,0 +1,542 @@
+// TarvixAI: the vision pulse, sight rays, the contact check and taking or dropping an enemy.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "ai/core/tarvix_ai.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/navigation/nav_mesh_agent.h"
+#include "platform/physics/physics.h"
+
+using engine::Collider;
+using engine::GameObject;
+using engine::LayerMask;
+using engine::Transform;
+using engine::Vector3;
+
+namespace {
+
+constexpr int kMaxSeen = 5;          // hostiles ray-tested per pulse
+constexpr int kRayHitCapacity = 64;  // hits kept by one all-hits sight ray
+constexpr int kVisibleHitCapacity = 15;
+constexpr int kContactCapacity = 13;
+
+}  // namespace
+
+bool TarvixAI::LiesUnderEitherWay(const Transform& a, const Transform& b) const {
+    return a.IsChildOf(b) || b.IsChildOf(a);
+}
+
+float TarvixAI::ViewAngle(const Vector3& point) const {
+    return Vector3::Angle(visionTransform().forward(), point - Eye());
+}
+
+float TarvixAI::SightCeiling() const {
+    return visionTransform().position().y + centerPosition.y + vision.sightLevel +
+           vision.maxSightLevel;
+}
+
+// ---- The pulse.
+
+void TarvixAI::ChooseCone(float& angle, float& range) const {
+    switch (state) {
+        case State::normal:
+            angle = vision.visionDuringNormalState.coneAngle;
+            range = vision.visionDuringNormalState.sightRange;
+            return;
+        case State::attack:
+            if (vision.visionDuringAttackState.alwaysApply || enemyToAttack) {
+                angle = vision.visionDuringAttackState.coneAngle;
+                range = vision.visionDuringAttackState.sightRange;
+                return;
+            }
+            break;
+        case State::goingToCover:
+        case State::surprised:
+            angle = vision.visionDuringAttackState.coneAngle;
+            range = vision.visionDuringAttackState.sightRange;
+            return;
+        case State::distracted:
+            angle = PreviousStateVAngle();
+            range = PreviousStateVRange();
+            return;
+        default:
+            break;
+    }
+    angle = vision.visionDuringAlertState.coneAngle;
+    range = vision.visionDuringAlertState.sightRange;
+}
+
+void TarvixAI::VisionCheck() {
+    if (state == State::hit || state == State::death) {
+        return;
+    }
+    if (visionCheckElapsed < vision.pulseRate) {
+        ++visionCheckElapsed;
+        return;
+    }
+    visionCheckElapsed = 0;
+
+    float coneAngle = 0.0f;
+    float range = 0.0f;
+    ChooseCone(coneAngle, range);
+    const int found = engine::Physics::OverlapSphereNonAlloc(
+        transform().position(), range, visionColl.data(), static_cast<int>(visionColl.size()),
+        vision.hostileAndAlertLayers);
+
+    std::vector<Collider*> seen;
+    seen.reserve(kMaxSeen);
+    for (int i = 0; i < found; ++i) {
+        Collider* c = visionColl[i];
+        if (!c || SkipOwnOrCompanion(*c)) {
+            continue;
+        }
+        if (state != State::attack && state != State::goingToCover && state != State::hit &&
+            !ReactToAlertTag(*c, coneAngle)) {
+            continue;
+        }
+        if (friendly) {
+            // A friendly agent looks only for alert tags, in every result of the pulse.
+            continue;
+        }
+        if (static_cast<int>(seen.size()) >= kMaxSeen) {
+            break;
+        }
+        if (HostileInSight(*c, coneAngle, seen)) {
+            seen.push_back(c);
+        }
+    }
+    if (friendly) {
+        return;
+    }
+    if (seen.empty()) {
+        ForgetEnemy();
+        return;
+    }
+    const Vector3 position = transform().position();
+    std::stable_sort(seen.begin(), seen.end(), [&](const Collider* a, const Collider* b) {
+        return (a->transform().position() - position).sqrMagnitude() <
+               (b->transform().position() - position).sqrMagnitude();
+    });
+    if (ignoreUnreachableEnemy && !IsPathReachable(seen[0]->transform().position(), false)) {
+        Collider* ignored = ignoredEnemy.get();
+        if (ignored && std::find(seen.begin(), seen.end(), ignored) != seen.end()) {
+            return;
+        }
+        ignoredEnemy.Reset();
+        IgnoreEnemy(seen[0]);
+        return;
+    }
+    TakeEnemy(*seen[0]);
+    ReactToSighting();
+}
+
+bool TarvixAI::SkipOwnOrCompanion(const Collider& c) const {
+    if (LiesUnderEitherWay(transform(), c.transform())) {
+        return true;
+    }
+    const Transform* companion = companionTo.get();
+    return companionMode && companion && companion->IsChildOf(c.transform());
+}
+
+// Returns false when the result is to be skipped altogether.
+bool TarvixAI::ReactToAlertTag(Collider& c, float coneAngle) {
+    const int index = vision.GetAlertTagIndex(c.tag());
+    if (index < 0) {
+        return true;
+    }
+    GameObject& object = c.gameObject();
+    if (!(ViewAngle(object.transform().position()) < coneAngle / 2.0f)) {
+        return true;
+    }
+    if (object.transform().position().y > SightCeiling()) {
+        return false;
+    }
+    const float level = c.ClosestPoint(Eye()).y;
+    if (std::fabs(transform().position().y - level) < centerPosition.y) {
+        // An alert object at the agent's own level is not reacted to.
+        return false;
+    }
+    SawAlertTag(object, index);
+    return true;
+}
+
+bool TarvixAI::HostileInSight(Collider& c, float coneAngle, const std::vector<Collider*>& seen) {
+    if (!vision.IsHostileTag(c.tag())) {
+        return false;
+    }
+    const Vector3 nearest = c.ClosestPoint(Eye());
+    if (ViewAngle(nearest) > coneAngle / 2.0f || nearest.y > SightCeiling()) {
+        return false;
+    }
+    if (vision.useMinLevel && state != State::attack && state != State::goingToCover &&
+        state != State::surprised &&
+        std::fabs(transform().position().y - (nearest.y + 0.1f)) < centerPosition.y) {
+        return false;
+    }
+    for (const Collider* other : seen) {
+        if (LiesUnderEitherWay(other->transform(), c.transform())) {
+            return false;
+        }
+    }
+    const bool coverShooting =
+        (state == State::attack || state == State::goingToCover) && coverShooterMode;
+    const LayerMask layers = coverShooting ? vision.hostileAndAlertLayers
+                                           : vision.layersToDetect | vision.hostileAndAlertLayers;
+    const int colliders =
+        static_cast<int>(c.gameObject().GetComponentsInChildren<Collider>().size());
+    const int required = colliders < 3 ? 1 : colliders / 2;
+    return RayCastObjectColliders(c.gameObject(), layers, required);
+}
+
+void TarvixAI::RecomputeEnemyDistance() {
+    const Vector3 offset = ValidateYPoint(enemyColPoint) - transform().position();
+    distanceToEnemySqrMag = offset.sqrMagnitude();
+    distanceToEnemy = std::sqrt(distanceToEnemySqrMag);
+}
+
+void TarvixAI::ForgetEnemy() {
+    enemyToAttack.Reset();
+    ignoredEnemy.Reset();
+    RecomputeEnemyDistance();
+}
+
+void TarvixAI::TakeEnemy(Collider& c) {
+    enemyToAttack = &c.gameObject();
+    enemyColPoint = c.ClosestPoint(Eye());
+    checkEnemyPosition = Vector3::zero();
+    captureEnemyTimeStamp = engine::Time::time();
+    RecomputeEnemyDistance();
+}
+
+void TarvixAI::ReactToSighting() {
+    switch (state) {
+        case State::attack:
+        case State::goingToCover:
+        case State::surprised:
+        case State::hit:
+        case State::death:
+            return;
+        case State::normal:
+            Surprised();
+            return;
+        case State::distracted:
+            if (previousState == State::normal) {
+                Surprised();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    SetState(State::attack);
+}
+
+void TarvixAI::SawAlertTag(GameObject& alertObj, int index) {
+    if (index < 0 || index >= static_cast<int>(vision.alertTags.size())) {
+        return;
+    }
+    sawAlertTagName = alertObj.tag();
+    sawAlertTagObject = &alertObj.transform();
+    float reach = 0.0f;
+    if (const Collider* collider = alertObj.GetComponent<Collider>()) {
+        const Vector3 size = collider->bounds().size();
+        reach = size.x + size.z;
+    }
+    sawAlertTagPos = GetSamplePosition(ValidateYPoint(alertObj.transform().position()), reach);
+    if (!RayCastObjectColliders(alertObj, vision.layersToDetect | vision.hostileAndAlertLayers,
+                                1)) {
+        return;
+    }
+    const TarvixAISpace::AlertTags& entry = vision.alertTags[index];
+    const std::string newTag = entry.fallBackTag.empty() ? "Untagged" : entry.fallBackTag;
+    if (!entry.behaviourScript) {
+        engine::Log::Info("Alert Tag: " + sawAlertTagName +
+                          " behaviour is empty so nothing will be enabled.");
+    }
+    alertObj.SetTag(newTag);
+    SetState(State::sawAlertTag);
+}
+
+// ---- Sight rays.
+
+bool TarvixAI::RayCastObjectColliders(GameObject& go, LayerMask layersToHit,
+                                      int minDetectionScore) {
+    const Vector3 eye = Eye();
+    const Transform& target = go.transform();
+    if (!vision.multiRayVision) {
+        Collider* own = go.GetComponent<Collider>();
+        if (!own) {
+            return false;
+        }
+        const float length = Vector3::Distance(target.position(), eye) + 5.0f;
+        return CheckTargetVisibleWithRay(target, eye, own->ClosestPoint(eye) - eye, length,
+                                         layersToHit);
+    }
+    const std::vector<Collider*> colliders = go.GetComponentsInChildren<Collider>();
+    if (colliders.empty()) {
+        return minDetectionScore <= 0;
+    }
+    int score = 0;
+    for (Collider* k : colliders) {
+        const float length =
+            Vector3::Distance(k->transform().position(), transform().position()) + 5.0f;
+        const engine::Bounds box = k->bounds();
+        const Vector3 corner(box.center.x - box.extents.x, box.center.y + box.extents.y,
+                             box.center.z + box.extents.z);
+        const std::array<Vector3, 3> aims = {k->ClosestPoint(eye), k->ClosestPoint(box.max()),
+                                             k->ClosestPoint(corner)};
+        for (const Vector3& aim : aims) {
+            if (CheckTargetVisibleWithRay(target, eye, aim - eye, length, layersToHit)) {
+                ++score;
+            }
+        }
+    }
+    return score >= minDetectionScore;
+}
+
+bool TarvixAI::CheckTargetVisibleWithRay(const Transform& target, const Vector3& startDir,
+                                         const Vector3& targetDir, float rayDistance,
+                                         LayerMask layers) {
+    std::array<engine::RaycastHit, kRayHitCapacity> hits;
+    const int count = engine::Physics::RaycastNonAlloc(startDir, targetDir, hits.data(),
+                                                       kRayHitCapacity, rayDistance, layers);
+    engine::Physics::SortByDistance(hits.data(), count);
+    for (int i = 0; i < count; ++i) {
+        const Transform* hit = hits[i].transform;
+        if (!hit) {
+            continue;
+        }
+        if (LiesUnderEitherWay(*hit, target)) {
+            return true;
+        }
+        if (LiesUnderEitherWay(*hit, transform())) {
+            continue;
+        }
+        return false;
+    }
+    return false;
+}
+
+int TarvixAI::VisibleRayScore(const Vector3& origin, const Vector3& direction, float length,
+                              LayerMask layers, const GameObject& go, bool dropZeroPoint,
+                              float sphereRadius) {
+    std::array<engine::RaycastHit, kVisibleHitCapacity> hits;
+    const int count =
+        sphereRadius > 0.0f
+            ? engine::Physics::SphereCastNonAlloc(origin, sphereRadius, direction, hits.data(),
+                                                  kVisibleHitCapacity, length, layers)
+            : engine::Physics::RaycastNonAlloc(origin, direction, hits.data(), kVisibleHitCapacity,
+                                               length, layers);
+    const engine::RaycastHit* nearest = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const engine::RaycastHit& hit = hits[i];
+        if (!hit.transform || LiesUnderEitherWay(*hit.transform, transform()) ||
+            hit.distance == 0.0f || (dropZeroPoint && hit.point == Vector3::zero())) {
+            continue;
+        }
+        if (!nearest || hit.distance < nearest->distance) {
+            nearest = &hit;
+        }
+    }
+    return nearest && LiesUnderEitherWay(go.transform(), *nearest->transform) ? 1 : 0;
+}
+
+bool TarvixAI::CheckObjectCompletelyVisible(const GameObject* go, LayerMask layersToHit,
+                                            int minDetectionScore) {
+    if (!go) {
+        return false;
+    }
+    const int required = std::min(minDetectionScore, 3);
+    const Vector3 toTarget = go->transform().position() - transform().position();
+    float side = toTarget.normalized().x;
+    // Clamped the engine's way: below the floor gives the floor even when the ceiling is lower.
+    side = std::min(side, AgentRadius() / 2.0f);
+    side = std::max(side, 0.1f);
+    const float length = distanceToEnemy + 5.0f;
+    int score = 0;
+    const Vector3 rightOrigin = transform().TransformPoint(centerPosition + Vector3(side, 0, 0));
+    score += VisibleRayScore(rightOrigin, enemyColPoint - rightOrigin, length, layersToHit, *go,
+                             true, 0.0f);
+    const Vector3 leftOrigin = transform().TransformPoint(centerPosition - Vector3(side, 0, 0));
+    score += VisibleRayScore(leftOrigin, enemyColPoint - leftOrigin, length, layersToHit, *go,
+                             false, 0.0f);
+    const Vector3 eye = Eye();
+    score += VisibleRayScore(eye, enemyColPoint - eye, length, layersToHit, *go, false, 0.1f);
+    return score >= required;
+}
+
+float TarvixAI::PreviousStateVAngle() const {
+    switch (previousState) {
+        case State::normal:
+            return vision.visionDuringNormalState.coneAngle;
+        case State::alert:
+            return vision.visionDuringAlertState.coneAngle;
+        case State::attack:
+            return vision.visionDuringAttackState.coneAngle;
+        default:
+            return 0.0f;
+    }
+}
+
+float TarvixAI::PreviousStateVRange() const {
+    switch (previousState) {
+        case State::normal:
+            return vision.visionDuringNormalState.sightRange;
+        case State::alert:
+            return vision.visionDuringAlertState.sightRange;
+        case State::attack:
+            return vision.visionDuringAttackState.sightRange;
+        default:
+            return 0.0f;
+    }
+}
+
+// ---- Close contact.
+
+void TarvixAI::SurroundingsCheck() {
+    if (!checkEnemyContact || friendly || enemyToAttack || state == State::hit ||
+        state == State::death) {
+        return;
+    }
+    GameObject* contact = CheckSurroundingForTarget();
+    if (!contact) {
+        return;
+    }
+    const Transform* companion = companionTo.get();
+    if ((companionMode && companion && companion->IsChildOf(contact->transform())) ||
+        LiesUnderEitherWay(transform(), contact->transform())) {
+        return;
+    }
+    if (ignoreUnreachableEnemy && !IsPathReachable(contact->transform().position(), false)) {
+        const Collider* ignored = ignoredEnemy.get();
+        if (ignored && LiesUnderEitherWay(ignored->transform(), contact->transform())) {
+            return;
+        }
+        ignoredEnemy.Reset();
+        IgnoreEnemy(contact->GetComponent<Collider>());
+        return;
+    }
+    if (state == State::normal) {
+        SetEnemy(*contact, false, false);
+        Surprised();
+    } else if (state == State::distracted && previousState == State::normal) {
+        Surprised();
+    } else {
+        SetEnemy(*contact, true, false);
+    }
+}
+
+GameObject* TarvixAI::CheckSurroundingForTarget() {
+    if (state == State::attack || state == State::goingToCover || state == State::surprised) {
+        return nullptr;
+    }
+    if (++checkSurroundingElapsed <= 4) {
+        return nullptr;
+    }
+    checkSurroundingElapsed = 0;
+    std::array<Collider*, kContactCapacity> results{};
+    const int count = engine::Physics::OverlapSphereNonAlloc(
+        Eye(), enemyContactRadius, results.data(), kContactCapacity, vision.hostileAndAlertLayers);
+    const LayerMask layers = vision.layersToDetect | vision.hostileAndAlertLayers;
+    for (int i = 0; i < count; ++i) {
+        Collider* c = results[i];
+        if (!c || LiesUnderEitherWay(c->transform(), transform()) ||
+            !vision.IsHostileTag(c->tag())) {
+            continue;
+        }
+        enemyPosOnSurprised = c->transform().position();
+        if (RayCastObjectColliders(c->gameObject(), layers, 1)) {
+            return &c->gameObject();
+        }
+    }
+    return nullptr;
+}
+
+// ---- Taking and dropping an enemy.
+
+void TarvixAI::IgnoreEnemy(Collider* enemyColl) {
+    enemyToAttack.Reset();
+    isAttacking = false;
+    switch (state) {
+        case State::normal:
+            ChangeState("alert");
+            break;
+        case State::alert:
+            break;
+        case State::surprised:
+        case State::hit:
+        case State::death:
+            return;
+        default:
+            SetState(State::alert);
+            break;
+    }
+    ignoredEnemy = enemyColl;
+    if (!fallBackPoints.empty()) {
+        const Vector3 point =
+            fallBackPoints[engine::Random::Range(0, static_cast<int>(fallBackPoints.size()))];
+        if (point != Vector3::zero()) {
+            MoveToLocation(point, false);
+        }
+    }
+}
+
+void TarvixAI::SetEnemy(GameObject& enemy, bool turnStateToAttack, bool randomizePoint) {
+    if (state == State::death || !enabled()) {
+        return;
+    }
+    friendly = false;
+    if (const GameObject* known = enemyToAttack.get();
+        known && !known->transform().IsChildOf(enemy.transform())) {
+        return;
+    }
+    const Vector3 enemyPosition = enemy.transform().position();
+    Vector3 point = enemyPosition;
+    if (randomizePoint) {
+        point = RandomSpherePoint(enemyPosition, -1.0f, true);
+        if (point == Vector3::zero()) {
+            // No mesh near the random point: investigate where the enemy stands.
+            point = enemyPosition;
+        }
+    }
+    checkEnemyPosition = point;
+    if (!IsPathReachable(point, false)) {
+        Vector3 nearest;
+        if (!ClosestNavMeshPoint(enemyPosition, 2.0f * AgentHeight(), nearest)) {
+            ChangeState("alert");
+            return;
+        }
+        checkEnemyPosition = nearest;
+    }
+    enemyColPoint = enemyPosition;
+    if (turnStateToAttack) {
+        SetState(State::attack);
+    }
+}
+
+void TarvixAI::Surprised() {
+    if (state == State::hit) {
+        return;
+    }
+    if (useSurprisedState) {
+        if (const GameObject* enemy = enemyToAttack.get()) {
+            enemyPosOnSurprised = enemy->transform().position();
+        }
+        SetState(State::surprised);
+        return;
+    }
+    if (state != State::attack && state != State::goingToCover && state != State::surprised &&
+        state != State::death) {
+        SetState(State::attack);
+    }
+}
+
+void TarvixAI::TurnToAttackState() {
+    if (state != State::attack && state != State::goingToCover && state != State::surprised &&
+        state != State::hit && state != State::death) {
+        SetState(State::attack);
+    }
+}
