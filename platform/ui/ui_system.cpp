@@ -4,6 +4,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/input/input_system.h"
+#include "platform/render/render_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -88,6 +89,12 @@ void UiSystem::Deliver(Widget& widget, const PointerEventData& event,
 
 void UiSystem::BeginFrame(Scene& scene) {
     scene_ = &scene;
+    if (!attached_) {
+        if (RenderSystem* renderer = scene.GetSystem<RenderSystem>()) {
+            renderer->AddOverlay(this);
+            attached_ = true;
+        }
+    }
     InputSystem* input = scene.GetSystem<InputSystem>();
     if (!input) {
         return;

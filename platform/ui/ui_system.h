@@ -14,6 +14,8 @@ class InputSystem;
 // Delivers the frame's pointer events to widgets and draws them. Add it after the
 // InputSystem so it sees this frame's pointers (both run in step 1 of the frame).
 //
+// When the scene has a RenderSystem the widgets are drawn as one of its overlays.
+//
 // A pointer going down hits the topmost visible widget under it that is a raycast target
 // (canvases by sortOrder, then later in the hierarchy on top); each pointer keeps that widget
 // until it lifts, so two fingers press two widgets at once. Moves are delivered as drags to
@@ -39,6 +41,7 @@ class UiSystem : public System, public OverlayProvider {
                  void (PointerHandler::*call)(const PointerEventData&));
 
     Scene* scene_ = nullptr;
+    bool attached_ = false;
     std::map<int, Press> pressed_;
     int screenWidth_ = 1280;
     int screenHeight_ = 720;
