@@ -5,8 +5,10 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/navigation/nav_mesh_state.h"
@@ -30,6 +32,9 @@ unsigned char RecastArea(uint8_t areaCode) {
                                                      : static_cast<unsigned char>(areaCode + 1);
 }
 
+// Threads a bake uses at most (tiles build in parallel).
+constexpr int kMaxBakeThreads = 4;
+
 int NextPowerOfTwoBits(unsigned int value) {
     int bits = 0;
     while ((1u << bits) < value) {
@@ -38,6 +43,17 @@ int NextPowerOfTwoBits(unsigned int value) {
     return bits;
 }
 
+// A solid box made ready for column tests: its frame inverted once, its footprint, and
+// which of its faces are walkable tops.
+struct PreparedBox {
+    const NavMeshGeometry::SolidBox* box;
+    Vector3 localUp;  // world up in the box's frame
+    Quaternion inverse;
+    float minX, maxX, minZ, maxZ;
+    float height;             // world metres from the lowest corner to the highest
+    bool walkableFace[3][2];  // [axis][positive side]
+};
+
 // The per-tile inputs: which triangles and boxes touch a tile, and the shared voxel settings.
 struct BakeInput {
     explicit BakeInput(const NavMeshGeometry& source) : geometry(source) {}
@@ -45,6 +61,7 @@ struct BakeInput {
     std::vector<float> vertices;             // flat xyz
     std::vector<unsigned char> recastAreas;  // per triangle, after the slope test
     std::vector<std::vector<int>> tileTriangles;
+    std::vector<PreparedBox> boxes;
     int tilesX = 0;
     int tilesZ = 0;
     float originX = 0.0f;
@@ -122,18 +139,46 @@ void BucketTriangles(BakeInput& in) {
     }
 }
 
+PreparedBox PrepareBox(const NavMeshGeometry::SolidBox& box, float cosSlope) {
+    PreparedBox p{&box, {}, Quaternion::Inverse(box.rotation), 0, 0, 0, 0, 0, {}};
+    p.localUp = p.inverse * Vector3::up();
+    p.minX = p.minZ = Mathf::Infinity;
+    p.maxX = p.maxZ = -Mathf::Infinity;
+    float minY = Mathf::Infinity, maxY = -Mathf::Infinity;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner(i & 1 ? box.halfSize.x : -box.halfSize.x,
+                             i & 2 ? box.halfSize.y : -box.halfSize.y,
+                             i & 4 ? box.halfSize.z : -box.halfSize.z);
+        const Vector3 world = box.center + box.rotation * corner;
+        p.minX = std::min(p.minX, world.x);
+        p.maxX = std::max(p.maxX, world.x);
+        p.minZ = std::min(p.minZ, world.z);
+        p.maxZ = std::max(p.maxZ, world.z);
+        minY = std::min(minY, world.y);
+        maxY = std::max(maxY, world.y);
+    }
+    p.height = maxY - minY;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int side = 0; side < 2; ++side) {
+            Vector3 normal;
+            normal[axis] = side ? 1.0f : -1.0f;
+            p.walkableFace[axis][side] = box.walkable && (box.rotation * normal).y > cosSlope;
+        }
+    }
+    return p;
+}
+
 // The vertical extent of a box along the line through (x, z), or false when it misses.
-bool BoxColumn(const NavMeshGeometry::SolidBox& box, float x, float z, float cosSlope,
-               float& bottom, float& top, bool& walkableTop) {
-    const Quaternion inverse = Quaternion::Inverse(box.rotation);
-    const Vector3 origin = inverse * (Vector3(x, box.center.y, z) - box.center);
-    const Vector3 direction = inverse * Vector3::up();
+bool BoxColumn(const PreparedBox& p, float x, float z, float& bottom, float& top,
+               bool& walkableTop) {
+    const NavMeshGeometry::SolidBox& box = *p.box;
+    const Vector3 origin = p.inverse * (Vector3(x, box.center.y, z) - box.center);
     float enter = -Mathf::Infinity;
     float exit = Mathf::Infinity;
     int exitAxis = 1;
     for (int axis = 0; axis < 3; ++axis) {
         const float o = origin[axis];
-        const float d = direction[axis];
+        const float d = p.localUp[axis];
         const float h = box.halfSize[axis];
         if (std::fabs(d) < 1e-6f) {
             if (std::fabs(o) > h) {
@@ -157,30 +202,27 @@ bool BoxColumn(const NavMeshGeometry::SolidBox& box, float x, float z, float cos
     }
     bottom = box.center.y + enter;
     top = box.center.y + exit;
-    Vector3 localNormal;
-    localNormal[exitAxis] = direction[exitAxis] > 0.0f ? 1.0f : -1.0f;
-    walkableTop = box.walkable && (box.rotation * localNormal).y > cosSlope;
+    walkableTop = p.walkableFace[exitAxis][p.localUp[exitAxis] > 0.0f ? 1 : 0];
     return true;
 }
 
 void FillBoxes(const BakeInput& in, rcContext& context, rcHeightfield& field) {
     const float cs = field.cs;
     const float ch = field.ch;
-    for (const auto& box : in.geometry.boxes()) {
-        const float reach = box.halfSize.magnitude();
-        const int x0 = std::max(0, static_cast<int>((box.center.x - reach - field.bmin[0]) / cs));
-        const int x1 = std::min(field.width - 1,
-                                static_cast<int>((box.center.x + reach - field.bmin[0]) / cs));
-        const int z0 = std::max(0, static_cast<int>((box.center.z - reach - field.bmin[2]) / cs));
-        const int z1 = std::min(field.height - 1,
-                                static_cast<int>((box.center.z + reach - field.bmin[2]) / cs));
+    const auto cell = [cs](float value, float origin, int count) {
+        return std::clamp(static_cast<int>(std::floor((value - origin) / cs)), -1, count);
+    };
+    for (const PreparedBox& p : in.boxes) {
+        const int x0 = std::max(0, cell(p.minX, field.bmin[0], field.width));
+        const int x1 = std::min(field.width - 1, cell(p.maxX, field.bmin[0], field.width));
+        const int z0 = std::max(0, cell(p.minZ, field.bmin[2], field.height));
+        const int z1 = std::min(field.height - 1, cell(p.maxZ, field.bmin[2], field.height));
         for (int z = z0; z <= z1; ++z) {
             for (int x = x0; x <= x1; ++x) {
                 float bottom = 0.0f, top = 0.0f;
                 bool walkableTop = false;
-                if (!BoxColumn(box, field.bmin[0] + (x + 0.5f) * cs,
-                               field.bmin[2] + (z + 0.5f) * cs, in.cosSlope, bottom, top,
-                               walkableTop)) {
+                if (!BoxColumn(p, field.bmin[0] + (x + 0.5f) * cs, field.bmin[2] + (z + 0.5f) * cs,
+                               bottom, top, walkableTop)) {
                     continue;
                 }
                 const int low =
@@ -191,7 +233,7 @@ void FillBoxes(const BakeInput& in, rcContext& context, rcHeightfield& field) {
                 if (low >= high) {
                     continue;
                 }
-                const unsigned char area = walkableTop ? RecastArea(box.area) : RC_NULL_AREA;
+                const unsigned char area = walkableTop ? RecastArea(p.box->area) : RC_NULL_AREA;
                 rcAddSpan(&context, field, x, z, static_cast<unsigned short>(low),
                           static_cast<unsigned short>(high), area, in.config.walkableClimb);
             }
@@ -351,6 +393,14 @@ bool NavSurface::Bake(const NavMeshGeometry& geometry) {
     }
     ClassifyTriangles(in);
     BucketTriangles(in);
+    // A box lower than the agent has no room inside for it, so its faces alone do; only
+    // taller boxes need their inside filled.
+    for (const auto& box : geometry.boxes()) {
+        PreparedBox prepared = PrepareBox(box, in.cosSlope);
+        if (prepared.height >= settings.agentHeight) {
+            in.boxes.push_back(prepared);
+        }
+    }
 
     dtNavMeshParams params{};
     params.orig[0] = in.originX;
@@ -366,20 +416,40 @@ bool NavSurface::Bake(const NavMeshGeometry& geometry) {
         Log::Error("navigation mesh: could not create the tile grid");
         return false;
     }
-    rcContext context(false);
-    for (int z = 0; z < in.tilesZ; ++z) {
-        for (int x = 0; x < in.tilesX; ++x) {
-            unsigned char* data = nullptr;
-            int size = 0;
-            if (!BuildTile(in, x, z, context, data, size)) {
-                continue;
-            }
-            if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
-                dtFree(data);
-                continue;
-            }
-            ++tileCount;
+    // Tiles are independent, so they build on a few threads; they join the mesh in a fixed
+    // order, which keeps the result the same whatever the thread count.
+    struct BuiltTile {
+        unsigned char* data = nullptr;
+        int size = 0;
+    };
+    const int tiles = in.tilesX * in.tilesZ;
+    std::vector<BuiltTile> built(static_cast<size_t>(tiles));
+    std::atomic<int> nextTile{0};
+    const auto buildTiles = [&] {
+        rcContext context(false);
+        for (int i = nextTile++; i < tiles; i = nextTile++) {
+            BuildTile(in, i % in.tilesX, i / in.tilesX, context, built[i].data, built[i].size);
         }
+    };
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                   std::min(kMaxBakeThreads, tiles));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        helpers.emplace_back(buildTiles);
+    }
+    buildTiles();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    for (BuiltTile& tile : built) {
+        if (!tile.data) {
+            continue;
+        }
+        if (dtStatusFailed(mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(tile.data);
+            continue;
+        }
+        ++tileCount;
     }
     for (int i = 0; i < mesh->getMaxTiles(); ++i) {
         const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh.get())->getTile(i);

@@ -125,6 +125,26 @@ EdgeFound SearchClosestWall(const NavSurface& surface, const MeshPoint& start,
     return best;
 }
 
+// Squared distance from p to the box around a polygon's corners: a cheap lower bound of
+// the distance to its surface.
+float BoxDistanceSquared(const dtNavMesh& mesh, dtPolyRef ref, const Vector3& p) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    mesh.getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+    Vector3 low = FromArray(&tile->verts[poly->verts[0] * 3]);
+    Vector3 high = low;
+    for (int i = 1; i < poly->vertCount; ++i) {
+        const Vector3 v = FromArray(&tile->verts[poly->verts[i] * 3]);
+        low = Vector3::Min(low, v);
+        high = Vector3::Max(high, v);
+    }
+    // Detail triangles may sit a little off the corners' heights.
+    const float slack = tile->header->detailVertCount > 0 ? 1.0f : 0.0f;
+    low.y -= slack;
+    high.y += slack;
+    return (Vector3::Max(low, Vector3::Min(p, high)) - p).sqrMagnitude();
+}
+
 // Of the polygons the last search reached, the one whose surface comes nearest the goal, and
 // the corridor to it from the search's parent links (written into surface.polygons).
 int CorridorToNearestReached(const NavSurface& surface, const Vector3& goal, Vector3& nearest) {
@@ -135,7 +155,8 @@ int CorridorToNearestReached(const NavSurface& surface, const Vector3& goal, Vec
     ToArray(goal, goalArray);
     for (int i = 1; i <= pool->getNodeCount(); ++i) {
         const dtNode* node = pool->getNodeAtIdx(static_cast<unsigned>(i));
-        if (!node || node->id == 0) {
+        if (!node || node->id == 0 ||
+            BoxDistanceSquared(*surface.mesh, node->id, goal) >= bestSquared) {
             continue;
         }
         float closest[3];
