@@ -69,8 +69,10 @@ StereoGains GainsFor(const AudioSource& source, const Transform* listener) {
     if (listener && blend > 0.0f) {
         Vector3 offset = source.transform().position() - listener->position();
         float distance = offset.magnitude();
-        float nearest = std::max(source.minDistance, 1e-3f);
-        float farthest = std::max(source.maxDistance, nearest);
+        float nearest =
+            std::isfinite(source.minDistance) ? std::max(source.minDistance, 1e-3f) : 1.0f;
+        float farthest =
+            std::isnan(source.maxDistance) ? nearest : std::max(source.maxDistance, nearest);
         float attenuation = distance <= nearest    ? 1.0f
                             : distance >= farthest ? 0.0f
                                                    : nearest / distance;

@@ -198,6 +198,12 @@ TEST_F(AudioTest, PanningFollowsTheSideAndDistance) {
         EXPECT_NEAR(gains.left, c.left, 1e-4f) << c.position.x << "," << c.position.z;
         EXPECT_NEAR(gains.right, c.right, 1e-4f) << c.position.x << "," << c.position.z;
     }
+    source.minDistance = std::nanf("");
+    source.maxDistance = std::nanf("");
+    StereoGains sanitised = GainsFor(source, &ears.transform());
+    EXPECT_TRUE(std::isfinite(sanitised.left) && std::isfinite(sanitised.right));
+    source.minDistance = 2.0f;
+    source.maxDistance = 50.0f;
     ears.transform().SetRotation(Quaternion::Euler(0, 180, 0));  // turned round: sides swap
     source.transform().SetPosition({2, 0, 0});
     EXPECT_NEAR(GainsFor(source, &ears.transform()).left, 1.0f, 1e-4f);
