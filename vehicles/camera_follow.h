@@ -1,8 +1,6 @@
 #pragma once
 #include "platform/core/core.h"
 
-class TargetRotate;
-
 // The driving camera, on the camera rig root. Each physics step it places the camera under
 // the rig at the car or bike offset, moves the rig towards the control panel's current vehicle
 // and, unless a finger is on the touch-look panel, turns the rig towards the vehicle's heading.
@@ -19,7 +17,9 @@ class CameraFollow : public engine::Component {
     engine::Vector3 CameraRotation;             // degrees, camera local Euler angles
     engine::Vector3 CameraBikePosition;         // metres, camera local position behind a bike
     float FollowSpeed = 0.0f;  // per second, position and heading follow rate, >= 0
-    engine::Handle<::TargetRotate> targetrotate;        // the touch-look panel
+    // The touch-look panel's TargetRotate (player module): its bool field "istouching" pauses
+    // the heading follow while a finger is on the panel.
+    engine::Handle<engine::Component> targetrotate;
     engine::Handle<engine::GameObject> CarEnterButton;  // given to spawned vehicles' doors
 
     static void Describe(engine::TypeBuilder<CameraFollow>& t);
@@ -28,4 +28,7 @@ class CameraFollow : public engine::Component {
 
     // Run-time state: the driven vehicle, re-read each physics step from the control panel.
     engine::Handle<engine::GameObject> Car;
+
+  private:
+    bool PanelTouched() const;
 };

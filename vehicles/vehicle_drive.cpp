@@ -1,5 +1,9 @@
 #include "vehicles/vehicle_drive.h"
 
+#include <cmath>
+
+#include "platform/audio/audio_source.h"
+
 namespace Dravik::VehicleDrive {
 
 namespace {
@@ -32,6 +36,31 @@ float ThrottlePitch(float pitch, float speed, float deltaTime, const GearPitchRa
 
 float TravelAngle(const engine::Vector3& velocity, const engine::Vector3& position) {
     return engine::Vector3::Angle(velocity, position.normalized());
+}
+
+bool SkidEffectsShown(float sidewaysSlip, bool brake, float speed) {
+    return (std::fabs(sidewaysSlip) > kSkidSlip || brake) && speed > kSkidMinSpeed;
+}
+
+void SetActiveIfPresent(const engine::Handle<engine::GameObject>& object, bool active) {
+    if (object) {
+        object->SetActive(active);
+    }
+}
+
+void ShowRunningEngine(engine::AudioSource& running, engine::GameObject& idleObject,
+                       engine::GameObject& runningObject) {
+    running.SetVolume(1.0f);
+    idleObject.SetActive(false);
+    runningObject.SetActive(true);
+}
+
+void ShowIdleEngine(engine::AudioSource& running, engine::GameObject& idleObject,
+                    engine::GameObject& runningObject) {
+    running.SetVolume(0.0f);
+    running.SetPitch(1.0f);
+    idleObject.SetActive(true);
+    runningObject.SetActive(false);
 }
 
 }  // namespace Dravik::VehicleDrive

@@ -1,5 +1,10 @@
 #pragma once
+#include "platform/core/core.h"
 #include "platform/math/math.h"
+
+namespace engine {
+class AudioSource;
+}
 
 namespace Dravik::VehicleDrive {
 
@@ -30,5 +35,19 @@ float TravelAngle(const engine::Vector3& velocity, const engine::Vector3& positi
 constexpr float kSkidSlip = 0.65f;
 // Below or at this speed (metres per second) skid effects are hidden.
 constexpr float kSkidMinSpeed = 0.5f;
+
+// Whether the tyres squeal and mark the road this frame: sliding sideways beyond kSkidSlip or
+// braking, and moving faster than kSkidMinSpeed.
+bool SkidEffectsShown(float sidewaysSlip, bool brake, float speed);
+
+// Activates or deactivates an optional object; an absent one is skipped.
+void SetActiveIfPresent(const engine::Handle<engine::GameObject>& object, bool active);
+
+// Engine sound while driving: the running sound at full volume instead of the idle one.
+void ShowRunningEngine(engine::AudioSource& running, engine::GameObject& idleObject,
+                       engine::GameObject& runningObject);
+// Engine sound while coasting: the idle sound, the running one silent at pitch 1.
+void ShowIdleEngine(engine::AudioSource& running, engine::GameObject& idleObject,
+                    engine::GameObject& runningObject);
 
 }  // namespace Dravik::VehicleDrive

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers every vehicle component type (controllers, brakes, doors, cameras, damage) by name
+// for scene files and for the control panel, which switches them by name.
+void RegisterVehicleComponents();
