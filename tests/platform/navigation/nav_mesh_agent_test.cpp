@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "nav_fixture.h"
+#include "platform/core/scene_file.h"
 
 namespace engine::testing {
 namespace {
@@ -187,14 +188,24 @@ TEST_F(AgentTest, NonFiniteMovesAndPositionsChangeNothing) {
     }
 }
 
-TEST_F(AgentTest, TheAgentIsAScenefileComponent) {
+TEST_F(AgentTest, ASceneFileSetsTheAgentAndItSnapsOnLoad) {
     RegisterNavigationComponents();
-    const TypeInfo* type = TypeRegistry::Find("NavMeshAgent");
-    ASSERT_NE(type, nullptr);
-    for (const char* field : {"agentTypeID", "radius", "height", "stoppingDistance",
-                              "obstacleAvoidanceType", "avoidancePriority", "areaMask"}) {
-        EXPECT_NE(type->FindField(field), nullptr) << field;
-    }
+    const Json file = Json::parse(R"({"objects": [{"name": "guard", "position": [-4, 0.8, 3],
+        "components": [{"type": "NavMeshAgent", "radius": 0.3, "height": 1.8,
+                        "stoppingDistance": 0.5, "avoidancePriority": 30,
+                        "obstacleAvoidanceType": "LowQualityObstacleAvoidance",
+                        "areaMask": 1}]}]})");
+    ASSERT_TRUE(SceneFile::Load(scene, file, "guard.json"));
+    NavMeshAgent* agent = scene.Find("guard")->GetComponent<NavMeshAgent>();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->radius, 0.3f);
+    EXPECT_EQ(agent->height, 1.8f);
+    EXPECT_EQ(agent->stoppingDistance, 0.5f);
+    EXPECT_EQ(agent->avoidancePriority, 30);
+    EXPECT_EQ(agent->obstacleAvoidanceType, ObstacleAvoidanceType::LowQuality);
+    EXPECT_EQ(agent->areaMask, 1);
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_NEAR(agent->transform().position().y, 0, 0.05f);
 }
 
 }  // namespace
