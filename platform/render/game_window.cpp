@@ -1,0 +1,161 @@
+#include "platform/render/game_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/input/input_system.h"
+#include "platform/input/sdl_input_feed.h"
+#include "platform/render/debug_overlay.h"
+#include "platform/render/render_system.h"
+
+namespace engine {
+
+struct GameWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<DebugOverlay> overlay;
+    SdlInputFeed feed;
+
+    ~Impl() {
+        overlay.reset();
+        if (context) {
+            SDL_GL_DeleteContext(context);
+        }
+        if (window) {
+            SDL_DestroyWindow(window);
+        }
+        SDL_Quit();
+    }
+};
+
+namespace {
+
+SDL_GLContext CreateContext(SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+        return context;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    return SDL_GL_CreateContext(window);
+}
+
+}  // namespace
+
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        error = std::string("SDL cannot start: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<GameWindow> made(new GameWindow());
+    made->impl_ = std::make_unique<Impl>();
+    Impl& impl = *made->impl_;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (options.resizable) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    impl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, std::clamp(options.width, 64, 8192),
+                                   std::clamp(options.height, 64, 8192), flags);
+    if (!impl.window) {
+        error = std::string("no window: ") + SDL_GetError();
+        return nullptr;
+    }
+    impl.context = CreateContext(impl.window);
+    if (!impl.context) {
+        error = std::string("no OpenGL 3.3 or ES 3.0 context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(impl.window, impl.context);
+    SDL_GL_SetSwapInterval(1);
+    impl.overlay = std::make_unique<DebugOverlay>(impl.window, impl.context);
+    return made;
+}
+
+GameWindow::~GameWindow() = default;
+
+int GameWindow::Run(Scene& scene, const LoopOptions& options) {
+    Impl& impl = *impl_;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(impl.window, &width, &height);
+    InputSystem* input = scene.GetSystem<InputSystem>();
+    if (!input) {
+        input = &scene.AddSystem<InputSystem>();
+    }
+    input->SetScreenSize(width, height);
+    RenderSystem* renderer = scene.GetSystem<RenderSystem>();
+    if (!renderer) {
+        renderer = &scene.AddSystem<RenderSystem>(width, height, true);
+    }
+    renderer->AddOverlay(impl.overlay.get());
+    impl.overlay->SetScene(&scene);
+    scene.SetRendering(true);
+
+    const bool capture = !options.screenshotPath.empty();
+    const float fixedFrame = 1.0f / 60.0f;
+    double gameSeconds = 0.0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    int result = 0;
+    for (bool running = true; running;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) {
+                running = false;
+            } else if (event.type == SDL_WINDOWEVENT &&
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                SDL_GL_GetDrawableSize(impl.window, &width, &height);
+                renderer->Resize(width, height);
+            }
+            if (!impl.overlay->ProcessEvent(&event)) {
+                impl.feed.Feed(*input, &event, width, height);
+            }
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const float real = static_cast<float>(now - last) / SDL_GetPerformanceFrequency();
+        last = now;
+        impl.overlay->SetFrameSeconds(real);
+        const float step = capture ? fixedFrame : std::min(real, 0.1f);
+        scene.Step(step);
+        gameSeconds += step;
+        if (capture && gameSeconds >= options.screenshotAfter) {
+            result = renderer->SaveScreenshot(options.screenshotPath) ? 0 : 1;
+            running = false;
+        }
+        SDL_GL_SwapWindow(impl.window);
+    }
+    renderer->RemoveOverlay(impl.overlay.get());
+    return result;
+}
+
+bool IsOpenableUrl(const std::string& url) {
+    const std::string scheme = "https://";
+    if (url.size() <= scheme.size() || url.compare(0, scheme.size(), scheme) != 0) {
+        return false;
+    }
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code <= 0x20 || code == 0x7f;
+    });
+}
+
+bool OpenUrl(const std::string& url) {
+    if (!IsOpenableUrl(url)) {
+        Log::Warning("refused to open \"" + url + "\": only https addresses are opened");
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Log::Error(std::string("cannot open the address: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine
