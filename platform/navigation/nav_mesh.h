@@ -11,6 +11,9 @@ class NavMeshWorld;
 // baked mesh every query fails: hits report no point and paths are invalid.
 namespace NavMesh {
 
+// Every area (the mask of areas 0..15).
+inline constexpr int AllAreas = NavMeshAreas::kAllAreas;
+
 // The current scene's navigation world, or nullptr.
 NavMeshWorld* World();
 

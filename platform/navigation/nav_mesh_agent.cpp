@@ -54,9 +54,8 @@ bool NavMeshAgent::isOnNavMesh() const {
 }
 
 void NavMeshAgent::OnEnable() {
-    world_ = scene().GetSystem<NavMeshWorld>();
-    if (world_) {
-        world_->AddAgent(*this);
+    if (NavMeshWorld* world = scene().GetSystem<NavMeshWorld>()) {
+        AttachToWorld(*world);
     }
     PlaceOnMesh();
 }
@@ -67,6 +66,12 @@ void NavMeshAgent::OnDisable() {
 
 void NavMeshAgent::OnDestroy() {
     DetachFromWorld();
+}
+
+void NavMeshAgent::AttachToWorld(NavMeshWorld& world) {
+    DetachFromWorld();
+    world_ = &world;
+    world_->AddAgent(*this);
 }
 
 void NavMeshAgent::DetachFromWorld() {

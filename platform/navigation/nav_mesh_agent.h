@@ -68,7 +68,9 @@ class NavMeshAgent : public Component {
     void OnDisable() override;
     void OnDestroy() override;
 
-    // Called by NavMeshWorld: after a bake, at the start of each frame, and when it goes.
+    // Called by NavMeshWorld: when it starts, after a bake, at the start of each frame, and
+    // when it goes.
+    void AttachToWorld(NavMeshWorld& world);
     void PlaceOnMesh();
     void TakeTransformWrites();
     void DetachFromWorld();

@@ -199,8 +199,18 @@ bool NavMeshBuildSettings::IsValid() const {
 NavMeshWorld::NavMeshWorld()
     : state_(std::make_unique<detail::NavMeshState>()), agentTypes_{NavMeshBuildSettings{}} {}
 
+NavMeshWorld::NavMeshWorld(Scene& scene) : NavMeshWorld() {
+    for (NavMeshAgent* agent : scene.FindObjectsOfType<NavMeshAgent>()) {
+        if (agent->isActiveAndEnabled()) {
+            agent->AttachToWorld(*this);
+        }
+    }
+    BakeFromScene(scene);
+}
+
 NavMeshWorld::~NavMeshWorld() {
-    for (NavMeshAgent* agent : state_->agents) {
+    const std::vector<NavMeshAgent*> agents = state_->agents;
+    for (NavMeshAgent* agent : agents) {
         agent->DetachFromWorld();
     }
 }
@@ -229,7 +239,7 @@ bool NavMeshWorld::Bake(const NavMeshGeometry& geometry) {
     state_->surfaces.clear();
     bool baked = !geometry.empty();
     if (!baked) {
-        Log::Warning("navigation mesh: nothing to bake");
+        Log::Info("navigation mesh: nothing to bake");
     }
     for (const NavMeshBuildSettings& settings : agentTypes_) {
         auto surface = std::make_unique<NavSurface>();
@@ -237,8 +247,8 @@ bool NavMeshWorld::Bake(const NavMeshGeometry& geometry) {
         if (!geometry.empty() && surface->Bake(geometry)) {
             state_->surfaces.push_back(std::move(surface));
         } else if (!geometry.empty()) {
-            Log::Warning("navigation mesh: agent type " + std::to_string(settings.agentTypeID) +
-                         " has no walkable surface");
+            Log::Info("navigation mesh: agent type " + std::to_string(settings.agentTypeID) +
+                      " has no walkable surface");
             baked = false;
         }
     }

@@ -29,6 +29,8 @@ class NavMeshWorld : public System {
     static constexpr int kMaxSearchNodes = 65535;
 
     NavMeshWorld();
+    // Also takes in the agents already enabled in the scene and bakes its static colliders.
+    explicit NavMeshWorld(Scene& scene);
     ~NavMeshWorld() override;
     NavMeshWorld(const NavMeshWorld&) = delete;
     NavMeshWorld& operator=(const NavMeshWorld&) = delete;

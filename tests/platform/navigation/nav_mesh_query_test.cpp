@@ -305,7 +305,7 @@ TEST(NavMeshBake, RefusesBadSettingsAndEmptyGeometry) {
     EXPECT_TRUE(world.agentTypes()[0].IsValid());
     EXPECT_FALSE(world.Bake(NavMeshGeometry{}));
     EXPECT_FALSE(world.HasMesh());
-    EXPECT_TRUE(log.Contains("nothing to bake", LogLevel::Warning));
+    EXPECT_TRUE(log.Contains("nothing to bake", LogLevel::Info));
     Log::SetStderrEnabled(true);
 }
 

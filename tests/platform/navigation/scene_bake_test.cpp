@@ -63,6 +63,16 @@ TEST_F(SceneBakeTest, LoadingASceneBakesItsStaticColliders) {
     EXPECT_NEAR(agent->transform().position().y, 0, 0.05f);
 }
 
+TEST_F(SceneBakeTest, AWorldAddedToABuiltSceneBakesItAndTakesInItsAgents) {
+    BuildLevel(scene);
+    NavMeshWorld& world = scene.AddSystem<NavMeshWorld>(scene);
+    EXPECT_TRUE(world.HasMesh());
+    EXPECT_EQ(world.agentCount(), 1);
+    NavMeshAgent* agent = scene.Find("agent")->GetComponent<NavMeshAgent>();
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_NEAR(agent->transform().position().y, 0, 0.05f);
+}
+
 TEST_F(SceneBakeTest, ARotatedBoxIsSolidAndItsSlopeDecidesWalkability) {
     NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
     world.bakeOnSceneLoad = false;
