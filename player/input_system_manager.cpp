@@ -10,13 +10,16 @@
 #include "platform/physics/rigidbody.h"
 #include "player/component_by_name.h"
 #include "player/input_system.h"
+#include "player/player_camera.h"
 #include "player/player_controller.h"
+#include "player/target_rotate.h"
 
 namespace Dravik::INPUTSystemManger {
 
 namespace {
 
 using Input = Dravik::InputSystem::InputSystem;
+using Dravik::PlayerCamera::PlayerCamera;
 using Dravik::PlayerContoller::PlayerController;
 using engine::Animator;
 using engine::CharacterController;
@@ -51,8 +54,6 @@ constexpr const char* kCarController = "CarController";
 constexpr const char* kAutomaticBrakes = "AutomaticBrakes";
 constexpr const char* kCameraFollow = "CameraFollow";
 constexpr const char* kCinematicView = "CinematicView";
-constexpr const char* kPlayerCamera = "PlayerCamera";
-constexpr const char* kTargetRotate = "TargetRotate";
 constexpr const char* kSkinnedMeshRenderer = "SkinnedMeshRenderer";
 
 template <class T>
@@ -351,7 +352,7 @@ void InputSystemManager::RestoreWalkingCamera() {
     camera.SetLocalPosition(Vector3::zero());
     SetComponentEnabled(*Target, kCameraFollow, false);
     Target->transform().SetRotation(Quaternion::identity());
-    SetComponentEnabled(*Camera, kPlayerCamera, true);
+    RequireOn<PlayerCamera>(*Camera).SetEnabled(true);
     camera.SetLocalPosition(kWalkingCameraPosition);
 }
 
@@ -373,8 +374,8 @@ void InputSystemManager::DoorOpen() {
     RequireOn<CharacterController>(*Player).SetEnabled(false);
     SetComponentEnabled(*Car, kCarController, true);
     SetComponentEnabled(*Car, kAutomaticBrakes, false);
-    SetComponentEnabled(*TouchPanel, kTargetRotate, false);
-    SetComponentEnabled(*Camera, kPlayerCamera, false);
+    RequireOn<TargetRotate>(*TouchPanel).SetEnabled(false);
+    RequireOn<PlayerCamera>(*Camera).SetEnabled(false);
     Charcter->transform().SetLocalRotation(Quaternion::identity());
     SeatPlayer();
     RequireOn<SphereCollider>(*RightDoor).SetEnabled(false);
@@ -406,8 +407,8 @@ void InputSystemManager::BikeDoorOpen() {
     SetComponentEnabled(*Target, kCameraFollow, true);
     CarUI->SetActive(true);
     PlayerUI->SetActive(false);
-    SetComponentEnabled(*TouchPanel, kTargetRotate, false);
-    SetComponentEnabled(*Camera, kPlayerCamera, false);
+    RequireOn<TargetRotate>(*TouchPanel).SetEnabled(false);
+    RequireOn<PlayerCamera>(*Camera).SetEnabled(false);
     Charcter->transform().SetLocalRotation(Quaternion::identity());
     SeatPlayer();
     camera.SetLocalPosition(kBikeCameraPosition);
@@ -426,7 +427,7 @@ void InputSystemManager::DoorClose() {
     SetComponentEnabled(*Car, kCarController, false);
     SetComponentEnabled(*Car, kAutomaticBrakes, true);
     CarUI->SetActive(false);
-    SetComponentEnabled(*TouchPanel, kTargetRotate, true);
+    RequireOn<TargetRotate>(*TouchPanel).SetEnabled(true);
     shootUI->SetActive(false);
     StartTripRoutine(&InputSystemManager::DoorUnclose);
     StartTripRoutine(&InputSystemManager::Wooh);
@@ -453,7 +454,7 @@ void InputSystemManager::BikeDoorClose() {
     SetComponentEnabled(*Car, kAutomaticBrakes, true);
     StartTripRoutine(&InputSystemManager::AutoBraking);
     CarUI->SetActive(false);
-    SetComponentEnabled(*TouchPanel, kTargetRotate, true);
+    RequireOn<TargetRotate>(*TouchPanel).SetEnabled(true);
     shootUI->SetActive(false);
     RequireOn<SphereCollider>(*Car).SetEnabled(true);
     engine::Transform& player = Player->transform();
@@ -467,7 +468,7 @@ void InputSystemManager::BikeDoorClose() {
     camera.SetLocalPosition(Vector3::zero());
     SetComponentEnabled(*Target, kCameraFollow, false);
     Target->transform().SetRotation(Quaternion::identity());
-    SetComponentEnabled(*Camera, kPlayerCamera, true);
+    RequireOn<PlayerCamera>(*Camera).SetEnabled(true);
     camera.SetLocalPosition(kWalkingCameraPosition);
     CarUI->SetActive(false);
     PlayerUI->SetActive(true);

@@ -7,14 +7,18 @@
 #include "player/gun_select.h"
 #include "player/gun_shells.h"
 #include "player/input_system_manager.h"
+#include "player/player_camera.h"
 #include "player/player_controller.h"
 #include "player/shooting.h"
 #include "player/take_damage.h"
+#include "player/target_rotate.h"
 #include "player/weapon_wheel.h"
 
 void RegisterPlayerComponents() {
     engine::RegisterComponent<Dravik::INPUTSystemManger::InputSystemManager>();
     engine::RegisterComponent<Dravik::PlayerContoller::PlayerController>();
+    engine::RegisterComponent<Dravik::PlayerCamera::PlayerCamera>();
+    engine::RegisterComponent<TargetRotate>();
     engine::RegisterComponent<Dravik::Shooting::Shooting>();
     engine::RegisterComponent<Dravik::WeaponWheel::WeaponWheel>();
     engine::RegisterComponent<Dravik::GunSelect::GunSelect>();

@@ -10,17 +10,21 @@
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/ui/text_label.h"
 #include "player/input_system.h"
 #include "player/input_system_manager.h"
+#include "player/player_camera.h"
 #include "player/player_controller.h"
 #include "player/register_player_components.h"
+#include "player/target_rotate.h"
 
 namespace player_test {
 
 using namespace engine;
 using Input = Dravik::InputSystem::InputSystem;
 using Dravik::INPUTSystemManger::InputSystemManager;
+using Dravik::PlayerCamera::PlayerCamera;
 using Dravik::PlayerContoller::PlayerController;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -127,7 +131,25 @@ class PlayerSceneTest : public ::testing::Test {
         thumb = &Object("Thumb", &joystick.transform());
         cameraRig = &Object("CameraFollow");
         camera = &Object("Camera", &cameraRig->transform(), {0, 1.21f, -3.7f});
+        camera->SetTag("MainCamera");
+        view = &camera->AddComponent<engine::Camera>();
+        rig = &character->AddComponent<Rig>();
+        rig->SetWeight(0.0f);
+        crossHair = &Object("CrossHair");
+        playerCamera = &camera->AddComponent<PlayerCamera>();
+        playerCamera->Player = player;
+        playerCamera->Target = cameraRig;
+        playerCamera->CrossHair = crossHair;
+        playerCamera->PlayerRig = rig;
+        playerCamera->FollowSpeed = 6.0f;
+        playerCamera->RigWeightSpeed = 12.0f;
+        playerCamera->AimxPosition = 0.6f;
+        playerCamera->AimyPosition = 1.5f;
+        playerCamera->Aimfov = 40.0f;
         touchPanel = &Object("TouchPanel");
+        look = &touchPanel->AddComponent<TargetRotate>();
+        look->Target = cameraRig;
+        look->TouchSenstivity = 30.0f;
         GameObject& panelObject = Object("ControlPanel");
         panel = &panelObject.AddComponent<InputSystemManager>();
         panel->JoyStickThumb = thumb;
@@ -180,6 +202,11 @@ class PlayerSceneTest : public ::testing::Test {
     GameObject* cameraRig = nullptr;
     GameObject* camera = nullptr;
     GameObject* touchPanel = nullptr;
+    engine::Camera* view = nullptr;
+    Rig* rig = nullptr;
+    GameObject* crossHair = nullptr;
+    PlayerCamera* playerCamera = nullptr;
+    TargetRotate* look = nullptr;
     InputSystemManager* panel = nullptr;
 };
 
