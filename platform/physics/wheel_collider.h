@@ -59,11 +59,12 @@ class WheelCollider : public Component {
 
   public:
     // Scene-set fields.
-    Vector3 center;                   // metres, mount offset in local space
-    float radius = 0.5f;              // metres, > 0
-    float mass = 20.0f;               // kilograms, > 0
-    float suspensionDistance = 0.3f;  // metres of travel, >= 0
-    float wheelDampingRate = 0.25f;   // newton metre seconds of spin damping, >= 0
+    Vector3 center;                      // metres, mount offset in local space
+    float radius = 0.5f;                 // metres, > 0
+    float mass = 20.0f;                  // kilograms, > 0
+    float suspensionDistance = 0.3f;     // metres of travel, >= 0
+    float wheelDampingRate = 0.25f;      // newton metre seconds of spin damping, >= 0
+    float forceAppPointDistance = 0.0f;  // metres above the contact where forces act, >= 0
     SuspensionSpring suspensionSpring;
     WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
     WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
