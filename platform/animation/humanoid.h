@@ -10,6 +10,7 @@
 namespace engine {
 
 class Animator;
+class Collider;
 class GameObject;
 class Scene;
 class Transform;
@@ -68,6 +69,38 @@ std::shared_ptr<AnimationClip> AimPose();
 GameObject& Build(Scene& scene, std::string name, Transform* parent = nullptr);
 // Build plus an animator with the humanoid controller and avatar.
 Animator& BuildAnimated(Scene& scene, std::string name, Transform* parent = nullptr);
+
+// One body of the ragdoll: a capsule on `bone` (in the bone's local space) with its mass, and
+// the joint that ties it to the body of `parentBone` (-1 for the hips, which have none). The
+// joint twists about the bone's local x (bending knees and elbows) within [lowTwist,
+// highTwist] degrees and swings by up to `swing` degrees about its local z and y.
+struct RagdollPart {
+    Bone bone;
+    int parentBone;
+    Vector3 center;   // metres, local
+    float radius;     // metres, > 0
+    float height;     // metres, total length including the caps
+    int direction;    // capsule axis: 0 = x, 1 = y, 2 = z
+    float mass;       // kilograms, > 0
+    float lowTwist;   // degrees, [-180, 0]
+    float highTwist;  // degrees, [0, 180]
+    float swing;      // degrees, [0, 180]
+};
+
+// The 11 bodies of the ragdoll (hips, chest, head, upper arms, forearms with hands, thighs,
+// shins with feet), parents before children; about 60 kg in all.
+const std::vector<RagdollPart>& RagdollParts();
+
+// How the ragdoll's bodies start: driven by animation (kinematic bodies with trigger
+// colliders that still answer queries) or simulated (solid, falling under gravity).
+enum class RagdollMode { Animated, Simulated };
+
+// Adds a capsule collider, a rigid body and (except on the hips) a character joint to each
+// ragdoll bone under a humanoid root made by Build. Returns the colliders, in part order.
+std::vector<Collider*> AddRagdoll(GameObject& root, RagdollMode mode);
+// Switches an existing ragdoll between the two modes; simulated bodies keep their velocity
+// and going back to animated zeroes it.
+void SetRagdollMode(GameObject& root, RagdollMode mode);
 
 // Walking and running speeds of the root motion of the base-layer clips, metres per second.
 constexpr float kWalkSpeed = 1.5f;

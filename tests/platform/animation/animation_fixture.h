@@ -8,6 +8,7 @@
 
 #include "platform/animation/animation.h"
 #include "platform/core/core.h"
+#include "platform/core/scene_file.h"
 
 namespace engine::testing {
 

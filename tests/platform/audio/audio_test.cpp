@@ -9,6 +9,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
+#include "platform/core/scene_file.h"
 
 namespace engine::testing {
 namespace {
@@ -315,6 +316,26 @@ TEST_F(AudioTest, DemoSoundsAreDeterministicAndInRange) {
     EXPECT_EQ(AudioSynth::Gunshot()->samples(), AudioSynth::Gunshot()->samples());
     auto hum = AudioSynth::EngineHum();  // seamless: the end runs into the start
     EXPECT_NEAR(hum->samples().back(), hum->samples().front(), 0.05f);
+}
+
+TEST_F(AudioTest, SourcesLoadFromSceneFilesWithClipsByName) {
+    RegisterAudioComponents();
+    AudioSynth::RegisterDemoClips();
+    Json file = Json::parse(R"({"objects": [{"name": "Gun", "components": [
+        {"type": "AudioSource", "clip": "Gunshot", "volume": 0.5, "loop": true,
+         "playOnStart": true}]}]})");
+    ASSERT_TRUE(SceneFile::Load(scene, file, "gun.json"));
+    AudioSource* source = scene.Find("Gun")->GetComponent<AudioSource>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->clip, AssetLibrary<AudioClip>::Find("Gunshot"));
+    EXPECT_EQ(source->volume, 0.5f);
+    EXPECT_TRUE(source->isPlaying());
+
+    LogCapture log;
+    Json bad = Json::parse(R"({"objects": [{"name": "Gun", "components": [
+        {"type": "AudioSource", "clip": "No Such Sound"}]}]})");
+    EXPECT_FALSE(SceneFile::Load(scene, bad, "bad.json"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
 }
 
 }  // namespace
