@@ -203,6 +203,8 @@ struct WorldState {
     void ApplyBodySettings(BodyState& body);
     void RefreshFilter(btCollisionObject& object);
     void RefreshJoints();
+    // Rebuilds the joints of a body whose frame changed (centre of mass, shape).
+    void ResetJointsOf(const BodyState& body);
     void SyncCollider(ColliderState& state);
     void SyncBody(BodyState& body);
     void SyncAll();

@@ -397,6 +397,7 @@ void WorldState::RebuildBody(BodyState& body) {
 
 void WorldState::UpdateMassProperties(BodyState& body) {
     Rigidbody& rigidbody = *body.owner;
+    const Vector3 previousCenter = body.centerOfMass;
     if (!body.centerOfMassSet) {
         Vector3 weighted;
         float total = 0.0f;
@@ -435,6 +436,9 @@ void WorldState::UpdateMassProperties(BodyState& body) {
     body.body->setCenterOfMassTransform(frame);
     if (body.body->getBroadphaseHandle()) {
         world.updateSingleAabb(body.body.get());
+        if (body.centerOfMass != previousCenter) {
+            ResetJointsOf(body);
+        }
     }
 }
 

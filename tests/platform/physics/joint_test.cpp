@@ -1,0 +1,98 @@
+#include "physics_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+// A limb: a kinematic anchor body and a dynamic box hanging from it by a joint at the
+// anchor's bottom.
+class JointTest : public PhysicsTest {
+  protected:
+    JointTest() {
+        GameObject& top = Object("shoulder", {0, 5, 0});
+        top.AddComponent<BoxCollider>().SetSize({0.4f, 0.4f, 0.4f});
+        shoulder = &top.AddComponent<Rigidbody>();
+        shoulder->SetKinematic(true);
+        GameObject& arm = Object("arm", {0, 4.2f, 0}, 0, &top.transform());
+        arm.AddComponent<BoxCollider>().SetSize({0.2f, 1.0f, 0.2f});
+        limb = &arm.AddComponent<Rigidbody>();
+        joint = &arm.AddComponent<CharacterJoint>();
+        joint->anchor = {0, 0.6f, 0};  // 0.2 below the shoulder's centre
+        joint->axis = Vector3::up();
+        joint->swingAxis = Vector3::right();
+        joint->connectedBody = shoulder;
+        joint->SetEnabled(false);  // the handle was set after the enable call
+        joint->SetEnabled(true);
+    }
+    Vector3 Pivot() const { return limb->transform().TransformPoint(joint->anchor); }
+
+    Rigidbody* shoulder = nullptr;
+    Rigidbody* limb = nullptr;
+    CharacterJoint* joint = nullptr;
+};
+
+TEST_F(JointTest, JointHoldsTheLimbAtItsAnchor) {
+    ASSERT_TRUE(joint->connected());
+    limb->SetVelocity({3, 0, 2});
+    Steps(100);
+    EXPECT_TRUE(Near(Pivot(), {0, 4.8f, 0}, 0.02f));
+}
+
+TEST_F(JointTest, SwingStaysWithinItsLimit) {
+    joint->swing1Limit = 20.0f;
+    joint->swing2Limit = 20.0f;
+    joint->SetEnabled(false);
+    joint->SetEnabled(true);
+    world.SetGravity(Vector3::zero());
+    limb->SetAngularVelocity({0, 0, 8});  // swing about z, away from straight down
+    float widest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        Steps(1);
+        widest = std::max(widest, Vector3::Angle(limb->transform().up(), Vector3::up()));
+    }
+    EXPECT_GT(widest, 10.0f);
+    EXPECT_LT(widest, 26.0f);
+}
+
+TEST_F(JointTest, KinematicBonesFollowTheAnimationAndDynamicOnesWriteBack) {
+    limb->SetKinematic(true);
+    // Animation moves the shoulder; the kinematic arm comes along as its child.
+    shoulder->transform().SetPosition({2, 5, 0});
+    Steps(5);
+    EXPECT_TRUE(Near(limb->transform().position(), {2, 4.2f, 0}));
+    // Ragdoll: the arm falls under gravity but hangs on at the joint, and its bone transform
+    // carries the simulated pose.
+    limb->SetKinematic(false);
+    limb->SetAngularVelocity({0, 0, 2});
+    float widest = 0.0f;
+    for (int i = 0; i < 50; ++i) {
+        Steps(1);
+        widest = std::max(widest, Vector3::Angle(limb->transform().up(), Vector3::up()));
+    }
+    EXPECT_TRUE(Near(Pivot(), {2, 4.8f, 0}, 0.02f));
+    EXPECT_GT(widest, 5.0f);
+    // A write to the dynamic bone moves its body before the next step.
+    world.SetGravity(Vector3::zero());
+    shoulder->SetKinematic(false);
+    limb->SetVelocity(Vector3::zero());
+    shoulder->SetVelocity(Vector3::zero());
+    limb->SetAngularVelocity(Vector3::zero());
+    shoulder->SetAngularVelocity(Vector3::zero());
+    shoulder->transform().SetPosition({10, 5, 0});
+    Steps(1);
+    EXPECT_NEAR(shoulder->transform().position().x, 10.0f, 0.05f);
+    EXPECT_NEAR(limb->transform().position().x, 10.0f, 0.6f);
+}
+
+TEST_F(JointTest, JointBreaksWhenABodyLeavesAndReturnsWithIt) {
+    shoulder->SetEnabled(false);
+    EXPECT_FALSE(joint->connected());
+    Steps(10);
+    EXPECT_LT(limb->transform().position().y, 4.0f);  // falling free
+    shoulder->SetEnabled(true);
+    EXPECT_TRUE(joint->connected());
+    scene.DestroyImmediate(shoulder->gameObject());
+    EXPECT_FALSE(joint->connected());
+}
+
+}  // namespace
+}  // namespace engine::testing
