@@ -436,14 +436,16 @@ ClipPtr Punch(const char* name, bool right) {
 }
 
 void AddStates(AnimatorController& controller) {
+    // The hips drop as the legs spread, so the planted foot stays near the ground.
     Gait walk;
+    walk.bob = 0.075f;
     walk.rootVelocity = {0, 0, kWalkSpeed};
-    Gait run{45, 70, 40, 80, -10, 0.06f, true, 1.0f, true, {0, 0, kRunSpeed}};
+    Gait run{45, 70, 40, 80, -10, 0.12f, true, 1.0f, true, {0, 0, kRunSpeed}};
     Gait alertWalk = walk;
     alertWalk.rootVelocity = {0, 0, 1.2f};
     Gait alertRun = run;
     alertRun.rootVelocity = {0, 0, 3.5f};
-    Gait strafeLeft{15, 20, 0, 15, 0, 0.02f, false, -1.0f, true, {-1.2f, 0, 0}};
+    Gait strafeLeft{15, 20, 0, 15, 0, 0.03f, false, -1.0f, true, {-1.2f, 0, 0}};
     Gait strafeRight = strafeLeft;
     strafeRight.direction = 1.0f;
     strafeRight.rootVelocity = {1.2f, 0, 0};

@@ -264,6 +264,27 @@ TEST_F(AnimationTest, SwappingTheControllerResets) {
     scene.Run(3);
 }
 
+TEST(AnimationSystemTest, TakesInAnimatorsEnabledBeforeItAndDropsDestroyedOnes) {
+    TimeState::Get().Reset();
+    Scene scene;
+    GameObject& early = scene.CreateObject("Early");
+    scene.CreateObject("Arm", &early.transform());
+    Animator& first = early.AddComponent<Animator>();
+    first.controller = IdleWalkController();
+    first.Play("Wave");
+    auto& system = scene.AddSystem<AnimationSystem>();
+    scene.Step(kFrame);
+    EXPECT_NEAR(first.GetCurrentStateInfo(0).normalizedTime, kFrame, 1e-5f);
+
+    GameObject& late = scene.CreateObject("Late");
+    late.AddComponent<Animator>().controller = IdleWalkController();
+    scene.Step(kFrame);
+    EXPECT_EQ(system.animatorCount(), 2);
+    scene.Destroy(early);
+    scene.Run(2);
+    EXPECT_EQ(system.animatorCount(), 1);
+}
+
 TEST_F(AnimationTest, AnimatorsLoadFromSceneFilesWithControllersByName) {
     RegisterAnimationComponents();
     Json file = Json::parse(R"({"objects": [{"name": "Person", "components": [
