@@ -572,8 +572,8 @@ void Animator::ReportRootMotion() {
     rootRotation_ = transform().rotation();
     deltaPosition_ = rootRotation_ * Vector3::Scale(local, transform().lossyScale());
     rootPosition_ = transform().position() + deltaPosition_;
-    if (!applyRootMotion) {
-        return;
+    if (applyRootMotion) {
+        transform().SetPosition(rootPosition_);
     }
     for (Component* component : gameObject().components()) {
         if (component != this && component->isActiveAndEnabled()) {

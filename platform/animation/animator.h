@@ -31,10 +31,10 @@ struct AnimatorStateInfo {
 // enabled animator once per frame (frame step 5); Update can also be called directly.
 // Disabling freezes the pose; enabling again starts every layer in its default state with
 // default parameters. Events of the clips being played call operations by name on this
-// object's components, once per pass. With `applyRootMotion`, the clip's root motion is
-// reported after each evaluation to this object's other components through OnRootMotion; the
-// animator never moves its own object (a receiver reads rootPosition, or calls
-// ApplyRootMotion).
+// object's components, once per pass. After each evaluation the base layer's root motion is
+// reported to this object's other components through OnRootMotion: a component that takes it
+// moves the object itself (reading rootPosition, or calling ApplyRootMotion); with
+// `applyRootMotion` the animator has already moved its object by the root motion.
 class Animator : public Component {
     SANDBOX_COMPONENT(Animator, Component)
 
@@ -86,7 +86,7 @@ class Animator : public Component {
     Vector3 rootPosition() const { return rootPosition_; }
     Quaternion rootRotation() const { return rootRotation_; }
     Vector3 deltaPosition() const { return deltaPosition_; }
-    // Moves the object to rootPosition.
+    // Moves the object to rootPosition (for a receiver that takes the motion unchanged).
     void ApplyRootMotion();
 
     // Advances every layer by `seconds` of game time, poses the bones, fires events and

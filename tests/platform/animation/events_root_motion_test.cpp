@@ -79,32 +79,31 @@ std::shared_ptr<AnimationClip> WalkForward() {
     return clip;
 }
 
-TEST_F(EventTest, RootMotionIsReportedInWorldAxesWhenTaken) {
+TEST_F(EventTest, RootMotionIsReportedInWorldAxesAfterEachEvaluation) {
     body->transform().SetPosition({1, 0, 1});
     body->transform().SetRotation(Quaternion::Euler(0, 90, 0));  // facing +x
     Animator& animator = AddAnimator(SingleState(WalkForward()));
-    animator.applyRootMotion = true;
 
     animator.Update(0.25f);
     EXPECT_EQ(animator.deltaPosition(), Vector3(0.5f, 0, 0));
     EXPECT_EQ(animator.rootPosition(), Vector3(1.5f, 0, 1));
     EXPECT_EQ(probe.rootMotionCalls, 1);
-    EXPECT_EQ(body->transform().position(), Vector3(1, 0, 1));  // the receiver moves it
+    EXPECT_EQ(body->transform().position(), Vector3(1, 0, 1));  // only a receiver moves it
 
     animator.Update(1.0f);  // one whole loop wraps around the end of the curve
     EXPECT_EQ(animator.deltaPosition(), Vector3(2.0f, 0, 0));
     animator.ApplyRootMotion();
     EXPECT_EQ(body->transform().position(), Vector3(3, 0, 1));
 
-    animator.applyRootMotion = false;
+    animator.applyRootMotion = true;  // the animator moves its object itself
     animator.Update(0.25f);
-    EXPECT_EQ(probe.rootMotionCalls, 2);
-    EXPECT_EQ(animator.deltaPosition(), Vector3(0.5f, 0, 0));
+    EXPECT_EQ(probe.rootMotionCalls, 3);
+    EXPECT_EQ(body->transform().position(), Vector3(3.5f, 0, 1));
+    EXPECT_EQ(animator.rootPosition(), Vector3(3.5f, 0, 1));
 }
 
 TEST_F(EventTest, RootMotionFollowsTheFrameTimeAndStateSpeed) {
     Animator& animator = AddAnimator(SingleState(WalkForward(), 0.5f));
-    animator.applyRootMotion = true;
     Vector3 covered;
     for (int frame = 0; frame < 120; ++frame) {
         scene.Step(kFrame);
