@@ -442,12 +442,14 @@ void Animator::CollectEvents(int layer, Playback& playback) {
     }
 }
 
+// A bad write to the speed field plays at speed 1.
 void Animator::Advance(int layer, float seconds) {
     LayerRun& run = layers_[layer];
+    float overall = std::isfinite(speed) && speed >= 0.0f ? speed : 1.0f;
     auto step = [&](Playback& playback) {
         const AnimatorState* state = StateOf(layer, playback);
         playback.previousTime = playback.time;
-        playback.time += seconds * speed * (state ? state->speed : 1.0f);
+        playback.time += seconds * overall * (state ? state->speed : 1.0f);
         CollectEvents(layer, playback);
     };
     step(run.current);

@@ -43,7 +43,7 @@ class Animator : public Component {
     std::shared_ptr<AnimatorController> controller;
     std::shared_ptr<Avatar> avatar;
     bool applyRootMotion = false;
-    float speed = 1.0f;  // multiplies every state's speed, >= 0
+    float speed = 1.0f;  // multiplies every state's speed, >= 0 (invalid values act as 1)
 
     static void Describe(TypeBuilder<Animator>& t);
 

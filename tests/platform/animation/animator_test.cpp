@@ -233,7 +233,9 @@ TEST_F(AnimationTest, NonFiniteInputIsRefusedWithoutCorruptingState) {
         EXPECT_EQ(animator.speed, 1.0f);
         EXPECT_TRUE(std::isfinite(animator.GetCurrentStateInfo(0).normalizedTime));
     }
+    animator.speed = nan;  // a bad field write
     scene.Run(30);
+    EXPECT_TRUE(std::isfinite(animator.GetCurrentStateInfo(0).normalizedTime));
     EXPECT_TRUE(arm->transform().localRotation().normalized() == arm->transform().localRotation());
     EXPECT_TRUE(std::isfinite(ArmAngle()));
 
