@@ -85,11 +85,6 @@ void Animator::OnEnable() {
     }
 }
 
-void Animator::OnDestroy() {
-    bones_.clear();
-    rigs_.clear();
-}
-
 // Rest poses are captured the first time a bone is found for this controller, so that a
 // re-enable does not take the frozen pose for the rest pose.
 void Animator::BindBones() {

@@ -96,7 +96,6 @@ class Animator : public Component {
     void Rebind();
 
     void OnEnable() override;
-    void OnDestroy() override;
 
   private:
     friend class AnimationSystem;
