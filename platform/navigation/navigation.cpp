@@ -4,6 +4,7 @@ namespace engine {
 
 void RegisterNavigationComponents() {
     RegisterComponent<NavMeshAgent>();
+    RegisterComponent<NavMeshModifier>();
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/nav_mesh_debug.h"
 #include "platform/navigation/nav_mesh_geometry.h"
+#include "platform/navigation/nav_mesh_modifier.h"
 #include "platform/navigation/nav_mesh_types.h"
 #include "platform/navigation/nav_mesh_world.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/scene.h"
+#include "platform/navigation/nav_mesh_modifier.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 
@@ -15,21 +16,31 @@ bool IsStatic(const Collider& collider) {
            dynamic_cast<const CharacterController*>(&collider) == nullptr;
 }
 
-void AddCollider(const Collider& collider, bool walkable, NavMeshGeometry& geometry,
+// The nearest enabled modifier on the collider's object or above it, or nullptr.
+const NavMeshModifier* ModifierOf(const Collider& collider) {
+    for (const Transform* t = &collider.transform(); t; t = t->parent()) {
+        const NavMeshModifier* modifier = t->gameObject().GetComponent<NavMeshModifier>();
+        if (modifier && modifier->enabled()) {
+            return modifier;
+        }
+    }
+    return nullptr;
+}
+
+void AddCollider(const Collider& collider, int area, bool walkable, NavMeshGeometry& geometry,
                  std::vector<Vector3>& vertices, std::vector<uint32_t>& indices) {
     if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
         const Transform& t = box->transform();
         const Vector3 scale = t.lossyScale();
         const Vector3 size(box->size.x * std::fabs(scale.x), box->size.y * std::fabs(scale.y),
                            box->size.z * std::fabs(scale.z));
-        geometry.AddBox(t.TransformPoint(box->center), t.rotation(), size, NavMeshAreas::kWalkable,
-                        walkable);
+        geometry.AddBox(t.TransformPoint(box->center), t.rotation(), size, area, walkable);
         return;
     }
     vertices.clear();
     indices.clear();
     collider.AppendWorldTriangles(vertices, indices);
-    geometry.AddTriangles(vertices, indices, NavMeshAreas::kWalkable, walkable);
+    geometry.AddTriangles(vertices, indices, area, walkable);
 }
 
 }  // namespace
@@ -39,10 +50,17 @@ NavMeshGeometry GatherStaticColliderGeometry(const Scene& scene, LayerMask walka
     std::vector<Vector3> vertices;
     std::vector<uint32_t> indices;
     for (Collider* collider : scene.FindObjectsOfType<Collider>()) {
-        if (IsStatic(*collider)) {
-            const bool walkable = walkableLayers.Contains(collider->gameObject().layer());
-            AddCollider(*collider, walkable, geometry, vertices, indices);
+        if (!IsStatic(*collider)) {
+            continue;
         }
+        const NavMeshModifier* modifier = ModifierOf(*collider);
+        if (modifier && modifier->ignoreFromBuild) {
+            continue;
+        }
+        const int area =
+            modifier && modifier->overrideArea ? modifier->area : NavMeshAreas::kWalkable;
+        const bool walkable = walkableLayers.Contains(collider->gameObject().layer());
+        AddCollider(*collider, area, walkable, geometry, vertices, indices);
     }
     return geometry;
 }

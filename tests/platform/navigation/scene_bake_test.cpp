@@ -73,6 +73,35 @@ TEST_F(SceneBakeTest, AWorldAddedToABuiltSceneBakesItAndTakesInItsAgents) {
     EXPECT_NEAR(agent->transform().position().y, 0, 0.05f);
 }
 
+TEST_F(SceneBakeTest, ModifiersSetAreasAndLeaveCollidersOut) {
+    NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
+    world.bakeOnSceneLoad = false;
+    AddBox(scene, "floor", {0, -0.5f, 0}, {20, 1, 20});
+    // A raised road (area 4) whose modifier sits on its parent, and a crate left out.
+    GameObject& roads = scene.CreateObject("roads");
+    NavMeshModifier& roadArea = roads.AddComponent<NavMeshModifier>();
+    roadArea.overrideArea = true;
+    roadArea.area = 4;
+    AddBox(scene, "road", {0, 0.1f, 5}, {20, 0.2f, 4}).transform().SetParent(&roads.transform());
+    AddBox(scene, "ghost", {-5, 0.5f, -5}, {3, 1, 3})
+        .AddComponent<NavMeshModifier>()
+        .ignoreFromBuild = true;
+    ASSERT_TRUE(world.BakeFromScene(scene));
+    NavMeshHit hit;
+    ASSERT_TRUE(world.SamplePosition({0, 0.2f, 5}, hit, 0.05f, kAll));
+    EXPECT_EQ(hit.mask, NavMeshAreas::MaskOf(4));
+    EXPECT_FALSE(world.SamplePosition({0, 0.2f, 5}, hit, 0.1f, NavMeshAreas::MaskOf(0)));
+    EXPECT_TRUE(world.SamplePosition({-5, 0, -5}, hit, 0.05f, kAll));
+    EXPECT_EQ(hit.mask, NavMeshAreas::MaskOf(0));
+
+    // A disabled modifier changes nothing. (The road then joins the floor's polygons, whose
+    // detail surface follows the 0.2 m step only roughly.)
+    roadArea.SetEnabled(false);
+    ASSERT_TRUE(world.BakeFromScene(scene));
+    ASSERT_TRUE(world.SamplePosition({0, 0.2f, 5}, hit, 0.15f, kAll));
+    EXPECT_EQ(hit.mask, NavMeshAreas::MaskOf(0));
+}
+
 TEST_F(SceneBakeTest, ARotatedBoxIsSolidAndItsSlopeDecidesWalkability) {
     NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
     world.bakeOnSceneLoad = false;

@@ -1,0 +1,11 @@
+#include "platform/navigation/nav_mesh_modifier.h"
+
+namespace engine {
+
+void NavMeshModifier::Describe(TypeBuilder<NavMeshModifier>& t) {
+    t.Field("ignoreFromBuild", &NavMeshModifier::ignoreFromBuild)
+        .Field("overrideArea", &NavMeshModifier::overrideArea)
+        .Field("area", &NavMeshModifier::area);
+}
+
+}  // namespace engine
