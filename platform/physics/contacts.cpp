@@ -80,9 +80,8 @@ Collision CollisionFor(Collider& self, Collider& other, const Vector3& selfVeloc
     return collision;
 }
 
-void Deliver(Scene& scene, const PendingEvent& event, Collider& self, Collider& other,
-             bool selfIsA) {
-    std::vector<Handle<Component>> receivers;
+void Deliver(Scene& scene, const PendingEvent& event, Collider& self, Collider& other, bool selfIsA,
+             std::vector<Handle<Component>>& receivers) {
     Receivers(self, receivers);
     if (event.trigger) {
         Handle<Collider> otherHandle(other);
@@ -226,12 +225,12 @@ void WorldState::DispatchContacts() {
         Collider* a = event.a.get();
         Collider* b = event.b.get();
         if (a && b) {
-            Deliver(*scene, event, *a, *b, true);
+            Deliver(*scene, event, *a, *b, true, receiverScratch);
         }
         a = event.a.get();
         b = event.b.get();
         if (a && b) {
-            Deliver(*scene, event, *b, *a, false);
+            Deliver(*scene, event, *b, *a, false, receiverScratch);
         }
     }
 }

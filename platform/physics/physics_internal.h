@@ -108,6 +108,7 @@ struct BodyState {
     uint64_t seenStamp = 0;
     int depth = 0;
     uint32_t layers = 0;  // the layers of its colliders
+    int wheelCount = 0;   // wheel colliders carrying it this step
     // Snapshot of the scene-set fields, to notice writes to them.
     float mass = 1.0f, drag = 0.0f, angularDrag = 0.05f, maxAngularVelocity = 50.0f;
     bool useGravity = true, isKinematic = false, canSleep = true;
@@ -129,6 +130,7 @@ struct WheelState {
     float spin = 0.0f;         // radians per second, positive rolling forward
     float spinAngle = 0.0f;    // degrees, [0, 360)
     float sprungMass = 0.0f;
+    Rigidbody* body = nullptr;  // the body it carries, found each step
 };
 
 // A joint's Bullet constraint while both bodies are in the world.
@@ -172,7 +174,7 @@ struct WorldState {
 
     std::vector<ContactRecord> previousContacts;
     std::vector<ContactRecord> currentContacts;
-    bool dispatching = false;
+    std::vector<Handle<Component>> receiverScratch;  // reused by each delivery
 
     // Scratch space reused by queries so they do not allocate per call.
     std::vector<RaycastHit> hitScratch;

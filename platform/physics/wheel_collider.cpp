@@ -217,17 +217,22 @@ void WorldState::RemoveWheel(WheelCollider& wheel) {
 }
 
 void WorldState::StepWheels(float seconds) {
+    for (BodyState* body : bodies) {
+        body->wheelCount = 0;
+    }
     for (WheelState* state : wheels) {
-        WheelCollider& wheel = *state->owner;
-        Rigidbody* rigidbody = nullptr;
-        for (const Transform* t = &wheel.transform(); t && !rigidbody; t = t->parent()) {
-            for (Rigidbody* candidate : t->gameObject().GetComponents<Rigidbody>()) {
-                if (StateOf(*candidate).world == this) {
-                    rigidbody = candidate;
-                    break;
-                }
+        state->body = nullptr;
+        for (const Transform* t = &state->owner->transform(); t && !state->body; t = t->parent()) {
+            Rigidbody* candidate = t->gameObject().GetComponent<Rigidbody>();
+            if (candidate && StateOf(*candidate).world == this) {
+                state->body = candidate;
+                ++StateOf(*candidate).wheelCount;
             }
         }
+    }
+    for (WheelState* state : wheels) {
+        WheelCollider& wheel = *state->owner;
+        Rigidbody* rigidbody = state->body;
         const WheelSettings s(wheel);
         const float motor = wheel.motorTorque_;
         const float brake = wheel.brakeTorque_;
@@ -240,10 +245,7 @@ void WorldState::StepWheels(float seconds) {
         }
         BodyState& body = StateOf(*rigidbody);
         btRigidBody& rb = *body.body;
-        int count = 0;
-        for (const WheelState* other : wheels) {
-            count += other->owner->attachedRigidbody() == rigidbody ? 1 : 0;
-        }
+        const int count = body.wheelCount;
         state->sprungMass = body.mass / static_cast<float>(std::max(count, 1));
 
         const Transform& t = wheel.transform();

@@ -90,7 +90,7 @@ TEST_F(JointTest, JointBreaksWhenABodyLeavesAndReturnsWithIt) {
     EXPECT_LT(limb->transform().position().y, 4.0f);  // falling free
     shoulder->SetEnabled(true);
     EXPECT_TRUE(joint->connected());
-    scene.DestroyImmediate(shoulder->gameObject());
+    scene.DestroyImmediate(*shoulder);
     EXPECT_FALSE(joint->connected());
 }
 
