@@ -146,6 +146,12 @@ void NavMeshWorld::BeginFrame(Scene&) {
     }
 }
 
+void NavMeshWorld::SceneUnloading(Scene&) {
+    if (bakeOnSceneLoad) {
+        Clear();
+    }
+}
+
 void NavMeshWorld::SceneLoaded(Scene& scene) {
     if (bakeOnSceneLoad) {
         BakeFromScene(scene);

@@ -91,6 +91,9 @@ class NavMeshWorld : public System {
     int agentCount() const;
 
     void BeginFrame(Scene& scene) override;
+    // With bakeOnSceneLoad the old meshes go before the new scene's agents are enabled, so
+    // they are placed on the new scene's mesh only.
+    void SceneUnloading(Scene& scene) override;
     void SceneLoaded(Scene& scene) override;
 
     // Internal state for the module's own sources and benchmarks.

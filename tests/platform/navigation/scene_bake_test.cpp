@@ -63,6 +63,33 @@ TEST_F(SceneBakeTest, LoadingASceneBakesItsStaticColliders) {
     EXPECT_NEAR(agent->transform().position().y, 0, 0.05f);
 }
 
+// A floor only; then a floor with a 1 m block, an agent standing above the block's edge.
+bool BuildOpenFloor(Scene& scene) {
+    AddBox(scene, "floor", {0, -0.5f, 0}, {20, 1, 20});
+    return true;
+}
+bool BuildBlockWithAgent(Scene& scene) {
+    AddBox(scene, "floor", {0, -0.5f, 0}, {20, 1, 20});
+    AddBox(scene, "block", {0, 0.5f, 0}, {10, 1, 10});
+    GameObject& agent = scene.CreateObject("agent");
+    agent.transform().SetPosition({4.9f, 1.9f, 0});
+    agent.AddComponent<NavMeshAgent>();
+    return true;
+}
+
+TEST_F(SceneBakeTest, AgentsOfANewSceneArePlacedOnItsMeshOnly) {
+    SceneList::Register(kBuildIndex + 1, BuildOpenFloor);
+    SceneList::Register(kBuildIndex + 2, BuildBlockWithAgent);
+    scene.AddSystem<NavMeshWorld>();
+    ASSERT_TRUE(scene.LoadSceneNow(kBuildIndex + 1));
+    ASSERT_TRUE(scene.LoadSceneNow(kBuildIndex + 2));
+    // Placed on the old floor first, the agent would have ended on the new floor beside the
+    // block; from where it stands the block's top is nearest.
+    const Vector3 at = scene.Find("agent")->transform().position();
+    EXPECT_NEAR(at.y, 1.0f, 0.05f);
+    EXPECT_LT(at.x, 4.9f);
+}
+
 TEST_F(SceneBakeTest, AWorldAddedToABuiltSceneBakesItAndTakesInItsAgents) {
     BuildLevel(scene);
     NavMeshWorld& world = scene.AddSystem<NavMeshWorld>(scene);
