@@ -306,12 +306,15 @@ void WorldState::Attach(ColliderState& state) {
     } else {
         state.object->forceActivationState(ISLAND_SLEEPING);
     }
-    if (state.attached) {
-        state.attached->state_->triggers.push_back(&state);
-    }
     PlaceObject(state);
     world.addCollisionObject(state.object.get(), btBroadphaseProxy::DefaultFilter,
                              btBroadphaseProxy::AllFilter);
+    if (state.attached) {
+        BodyState& body = *state.attached->state_;
+        body.triggers.push_back(&state);
+        body.layers |= 1u << state.layer;
+        UpdateMassProperties(body);
+    }
 }
 
 void WorldState::Detach(ColliderState& state) {
@@ -403,12 +406,16 @@ void WorldState::UpdateMassProperties(BodyState& body) {
         float total = 0.0f;
         const Transform& t = rigidbody.transform();
         const Quaternion inverse = Quaternion::Inverse(t.rotation());
-        for (const ColliderState* state : body.colliders) {
+        // Triggers count too, so that switching a bone's collider between trigger and solid
+        // (ragdolls) leaves the body's frame, and so its joints, where they were.
+        auto add = [&](const ColliderState* state) {
             const float volume = Volume(*state);
             const Vector3 centre = state->owner->transform().TransformPoint(state->owner->center);
             weighted += inverse * (centre - t.position()) * volume;
             total += volume;
-        }
+        };
+        std::for_each(body.colliders.begin(), body.colliders.end(), add);
+        std::for_each(body.triggers.begin(), body.triggers.end(), add);
         body.centerOfMass = total > 0.0f ? weighted / total : Vector3::zero();
     }
     const btTransform frame = BodyFrame(body);

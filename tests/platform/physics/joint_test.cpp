@@ -94,5 +94,42 @@ TEST_F(JointTest, JointBreaksWhenABodyLeavesAndReturnsWithIt) {
     EXPECT_FALSE(joint->connected());
 }
 
+// The agents' ragdoll switch: at rest the bone colliders are triggers on kinematic bodies
+// (queries still hit them); as a ragdoll they are solid and simulated, and back again.
+TEST_F(JointTest, TriggerBonesSwitchToASolidRagdollAndBack) {
+    Ground();
+    Collider& shoulderCollider = *shoulder->GetComponent<Collider>();
+    Collider& armCollider = *limb->GetComponent<Collider>();
+    shoulderCollider.SetTrigger(true);
+    armCollider.SetTrigger(true);
+    limb->SetKinematic(true);
+    Steps(5);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-3, 4.2f, 0}, Vector3::right(), hit));
+    EXPECT_EQ(hit.collider, &armCollider);
+    EXPECT_EQ(hit.rigidbody, limb);
+    EXPECT_TRUE(Near(limb->transform().position(), {0, 4.2f, 0}));
+
+    for (Collider* c : {&shoulderCollider, &armCollider}) {
+        c->isTrigger = false;  // written as fields, taken at the next step
+    }
+    shoulder->isKinematic = false;
+    limb->isKinematic = false;
+    Steps(150);
+    // Fallen to the ground in one piece.
+    EXPECT_LT(shoulder->transform().position().y, 1.0f);
+    EXPECT_LT((Pivot() - shoulder->transform().TransformPoint({0, -0.2f, 0})).magnitude(), 0.05f);
+
+    for (Rigidbody* body : {shoulder, limb}) {
+        body->GetComponent<Collider>()->SetTrigger(true);
+        body->SetVelocity(Vector3::zero());
+        body->SetKinematic(true);
+    }
+    const Vector3 resting = limb->transform().position();
+    Steps(20);
+    EXPECT_TRUE(Near(limb->transform().position(), resting));
+    EXPECT_TRUE(joint->connected());
+}
+
 }  // namespace
 }  // namespace engine::testing
