@@ -45,6 +45,8 @@ struct City {
     NavMeshWorld* world = nullptr;
     std::vector<Vector3> onMesh;
     std::vector<Vector3> roofs;
+    // Street points 10 to 20 m apart, the length of a typical chase leg.
+    std::vector<std::pair<Vector3, Vector3>> shortLegs;
     std::vector<Vector3> nearMesh;
 
     City() {
@@ -64,6 +66,15 @@ struct City {
             }
             onMesh.push_back(hit.position);
             nearMesh.push_back(hit.position + Random::InsideUnitSphere() * 1.0f);
+        }
+        for (size_t i = 0; i < onMesh.size(); ++i) {
+            for (size_t j = i + 1; j < onMesh.size(); ++j) {
+                const float d = Vector3::Distance(onMesh[i], onMesh[j]);
+                if (d >= 10.0f && d <= 20.0f) {
+                    shortLegs.emplace_back(onMesh[i], onMesh[j]);
+                    break;
+                }
+            }
         }
     }
     const detail::NavSurface& surface() const { return *world->state().Find(0); }
@@ -154,6 +165,40 @@ void BM_RawFindPathAndCorners(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RawFindPathAndCorners);
+
+void BM_CalculateShortPath(benchmark::State& state) {
+    City& city = TheCity();
+    size_t i = 0;
+    NavMeshPath path;
+    for (auto _ : state) {
+        const auto& [from, to] = city.shortLegs[i++ % city.shortLegs.size()];
+        city.world->CalculatePath(from, to, kAll, path);
+        benchmark::DoNotOptimize(path.corners.data());
+    }
+}
+BENCHMARK(BM_CalculateShortPath);
+
+void BM_RawShortPathAndCorners(benchmark::State& state) {
+    City& city = TheCity();
+    const detail::NavSurface& s = city.surface();
+    std::vector<dtPolyRef> polygons(NavMeshWorld::kMaxPathPolygons);
+    std::vector<float> corners(3 * 256);
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& [from, to] = city.shortLegs[i++ % city.shortLegs.size()];
+        float start[3], end[3];
+        const dtPolyRef startRef = RawNearest(s, from, 2.0f, start);
+        const dtPolyRef endRef = RawNearest(s, to, 2.0f, end);
+        int count = 0;
+        s.query->findPath(startRef, endRef, start, end, &s.Filter(kAll), polygons.data(), &count,
+                          static_cast<int>(polygons.size()));
+        int cornerCount = 0;
+        s.query->findStraightPath(start, end, polygons.data(), count, corners.data(), nullptr,
+                                  nullptr, &cornerCount, 256, 0);
+        benchmark::DoNotOptimize(cornerCount);
+    }
+}
+BENCHMARK(BM_RawShortPathAndCorners);
 
 // A goal on a roof: the whole street network is searched and the path ends at the street
 // point nearest the goal.
