@@ -47,7 +47,9 @@ struct NavMeshPath {
 };
 
 // Settings of one agent type, from which one mesh is baked. Cells are the voxels of the bake:
-// smaller cells follow the geometry more closely and bake more slowly.
+// smaller cells follow the geometry more closely and bake more slowly. Baked edges lie within
+// about half a cell of agentRadius from walls and ledges; flat surfaces at whole cell heights
+// above the lowest geometry keep their height, others sit up to one cell lower.
 struct NavMeshBuildSettings {
     int agentTypeID = 0;
     float agentRadius = 0.5f;    // metres, > 0; the mesh keeps this far from walls
@@ -55,7 +57,7 @@ struct NavMeshBuildSettings {
     float agentClimb = 0.4f;     // metres, >= 0; the highest step walked up
     float agentSlope = 45.0f;    // degrees, [0, 89]; the steepest walkable surface
     float cellSize = 0.2f;       // metres, [0.01, agentRadius]; horizontal voxel size
-    float cellHeight = 0.1f;     // metres, > 0; vertical voxel size
+    float cellHeight = 0.1f;     // metres, >= 0.01; vertical voxel size
     int tileSize = 64;           // cells per tile side, [16, 256]
     float minRegionArea = 2.0f;  // square metres; smaller isolated patches are dropped
 

@@ -17,8 +17,9 @@ namespace detail {
 struct NavMeshState;
 }  // namespace detail
 
-// The scene's navigation meshes (on Recast/Detour), one per agent type, baked in tiles.
-// When a scene loads it bakes from the scene's static colliders (see BakeFromScene). Queries
+// The scene's navigation meshes (on Recast/Detour), one per agent type, baked in tiles (on up
+// to four threads; the result does not depend on them). When a scene loads it bakes from the
+// scene's static colliders (see BakeFromScene). Queries
 // take an area mask and the agent type (0 by default) and fail cleanly on non-finite input
 // or when no mesh is baked. Query limits: a path crosses at most kMaxPathPolygons polygons,
 // and path searches visit at most kMaxSearchNodes polygons (enough for a city-sized mesh).
@@ -65,8 +66,9 @@ class NavMeshWorld : public System {
     // A path from `from` to `to`; returns whether the status is not invalid.
     bool CalculatePath(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& path,
                        int agentTypeID = 0) const;
-    // The mesh boundary point nearest (horizontally) to the point, found over the mesh region
-    // the point lies on; normal is horizontal and points into the mesh.
+    // The mesh boundary point nearest (horizontally) to the point's projection onto the mesh,
+    // searched over the connected mesh around it; distance is from that projection, and the
+    // normal is horizontal, unit and points into the mesh (at a corner, towards the point).
     bool FindClosestEdge(const Vector3& point, NavMeshHit& hit, int areaMask,
                          int agentTypeID = 0) const;
     // Walks a ray over the mesh from source towards target (horizontally). True when the
