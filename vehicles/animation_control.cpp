@@ -2,8 +2,8 @@
 
 #include "platform/animation/animator.h"
 #include "platform/physics/physics.h"
-#include "player/component_by_name.h"
 #include "player/input_system.h"
+#include "player/player_camera.h"
 #include "player/player_controller.h"
 #include "vehicles/camera_follow.h"
 
@@ -61,8 +61,7 @@ void AnimationControl::CarUnControl() {
     ZeroCameraUnderRig();
     RequireOn<CameraFollow>(*Target).SetEnabled(false);
     Target->transform().SetRotation(Quaternion::identity());
-    // The walking camera lives in the player module, found by its registered name.
-    Dravik::SetComponentEnabled(*Camera, "PlayerCamera", true);
+    RequireOn<Dravik::PlayerCamera::PlayerCamera>(*Camera).SetEnabled(true);
     Camera->transform().SetLocalPosition(kWalkingCameraPosition);
     CarUI->SetActive(false);
     PlayerUI->SetActive(true);

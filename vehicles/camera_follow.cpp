@@ -1,7 +1,7 @@
 #include "vehicles/camera_follow.h"
 
-#include "platform/core/scene_file.h"
 #include "player/input_system_manager.h"
+#include "player/target_rotate.h"
 #include "vehicles/car_controller.h"
 
 using Dravik::INPUTSystemManger::InputSystemManager;
@@ -20,15 +20,6 @@ void CameraFollow::Describe(engine::TypeBuilder<CameraFollow>& t) {
         .Field("CarEnterButton", &CameraFollow::CarEnterButton);
 }
 
-bool CameraFollow::PanelTouched() const {
-    const engine::Json fields = engine::ReadFields(engine::Require(targetrotate));
-    const auto touching = fields.find("istouching");
-    if (touching == fields.end() || !touching->is_boolean()) {
-        throw engine::MissingReference("targetrotate has no istouching flag");
-    }
-    return touching->get<bool>();
-}
-
 void CameraFollow::OnFixedUpdate() {
     Car = engine::Require(InputSystemManager::Instance).Car;
     engine::GameObject& vehicle = *Car;
@@ -43,7 +34,7 @@ void CameraFollow::OnFixedUpdate() {
     const float step = engine::Mathf::Clamp01(FollowSpeed * engine::Time::deltaTime());
     engine::Transform& rig = *Target;
     rig.SetLocalPosition(Vector3::Lerp(rig.localPosition(), vehicle.transform().position(), step));
-    if (PanelTouched()) {
+    if (targetrotate->istouching) {
         return;
     }
     const float yaw = vehicle.transform().eulerAngles().y;

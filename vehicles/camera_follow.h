@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/core/core.h"
 
+class TargetRotate;
+
 // The driving camera, on the camera rig root. Each physics step it places the camera under
 // the rig at the car or bike offset, moves the rig towards the control panel's current vehicle
 // and, unless a finger is on the touch-look panel, turns the rig towards the vehicle's heading.
@@ -17,9 +19,7 @@ class CameraFollow : public engine::Component {
     engine::Vector3 CameraRotation;             // degrees, camera local Euler angles
     engine::Vector3 CameraBikePosition;         // metres, camera local position behind a bike
     float FollowSpeed = 0.0f;  // per second, position and heading follow rate, >= 0
-    // The touch-look panel's TargetRotate (player module): its bool field "istouching" pauses
-    // the heading follow while a finger is on the panel.
-    engine::Handle<engine::Component> targetrotate;
+    engine::Handle<::TargetRotate> targetrotate;        // touch look: pauses the heading follow
     engine::Handle<engine::GameObject> CarEnterButton;  // given to spawned vehicles' doors
 
     static void Describe(engine::TypeBuilder<CameraFollow>& t);
@@ -28,7 +28,4 @@ class CameraFollow : public engine::Component {
 
     // Run-time state: the driven vehicle, re-read each physics step from the control panel.
     engine::Handle<engine::GameObject> Car;
-
-  private:
-    bool PanelTouched() const;
 };
