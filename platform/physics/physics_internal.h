@@ -105,6 +105,8 @@ struct BodyState {
     Vector3 centerOfMass;  // local, unscaled
     bool centerOfMassSet = false;
     Vector3 velocityBeforeStep;
+    Vector3 positionBeforeStep;  // centre of mass
+    float sweepRadius = 0.0f;    // metres; 0 for a body without shapes
     uint64_t seenStamp = 0;
     int depth = 0;
     uint32_t layers = 0;  // the layers of its colliders
@@ -216,6 +218,7 @@ struct WorldState {
     void Step(float seconds);
     void StepWheels(float seconds);
     void ApplyForces();
+    void ClampFastBodies();
     void CollectContacts();
     void DispatchContacts();
 

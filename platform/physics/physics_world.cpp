@@ -438,6 +438,16 @@ void WorldState::UpdateMassProperties(BodyState& body) {
         body.body->setMassProps(body.mass, inertia);
     }
     body.body->updateInertiaTensor();
+    // Fast bodies (bullets) are swept with a sphere inside their thinnest extent whenever a
+    // step moves them further than that (see ClampFastBodies).
+    body.sweepRadius = 0.0f;
+    if (compound.getNumChildShapes() > 0) {
+        btVector3 low, high;
+        compound.getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 half = (high - low) * 0.5f;
+        body.sweepRadius =
+            std::max(static_cast<float>(std::min({half.x(), half.y(), half.z()})), 0.001f) * 0.8f;
+    }
     body.body->setWorldTransform(frame);
     body.body->setInterpolationWorldTransform(frame);
     body.body->setCenterOfMassTransform(frame);
@@ -630,10 +640,53 @@ void WorldState::WriteBack() {
 
 // ---- The step -------------------------------------------------------------------------
 
+// Bullet sweeps only convex bodies and ours are compounds: sweep their centres here and stop
+// them where they would have passed through something solid.
+void WorldState::ClampFastBodies() {
+    for (BodyState* body : bodies) {
+        btRigidBody& rb = *body->body;
+        if (body->isKinematic || body->sweepRadius <= 0.0f || !rb.isActive()) {
+            continue;
+        }
+        const Vector3 after = FromBt(rb.getCenterOfMassPosition());
+        const Vector3 motion = after - body->positionBeforeStep;
+        if (motion.magnitude() <= body->sweepRadius) {
+            continue;
+        }
+        QueryFilter filter;
+        filter.triggers = false;
+        filter.solidOnly = true;
+        filter.ignoreBody = body->owner;
+        uint32_t mask = 0;
+        for (uint32_t layers = body->layers; layers; layers &= layers - 1) {
+            mask |= matrix[__builtin_ctz(layers)];
+        }
+        filter.mask = LayerMask(mask);
+        btSphereShape sphere(body->sweepRadius);
+        float first = 1.0f;
+        SweepConvex(
+            *this, sphere, btTransform(btQuaternion::getIdentity(), ToBt(body->positionBeforeStep)),
+            btTransform(btQuaternion::getIdentity(), ToBt(after)), filter,
+            [&](ColliderState&, float fraction, const Vector3&, const Vector3& normal, int) {
+                if (Vector3::Dot(normal, motion) < 0.0f) {
+                    first = std::min(first, fraction);
+                }
+            });
+        if (first < 1.0f) {
+            btTransform clamped = rb.getWorldTransform();
+            clamped.setOrigin(ToBt(body->positionBeforeStep + motion * first));
+            rb.setWorldTransform(clamped);
+            rb.setInterpolationWorldTransform(clamped);
+            world.updateSingleAabb(&rb);
+        }
+    }
+}
+
 void WorldState::ApplyForces() {
     for (BodyState* body : bodies) {
         btRigidBody& rb = *body->body;
         body->velocityBeforeStep = FromBt(rb.getLinearVelocity());
+        body->positionBeforeStep = FromBt(rb.getCenterOfMassPosition());
         if (body->isKinematic) {
             body->pendingForce = body->pendingTorque = Vector3::zero();
             continue;
@@ -658,6 +711,7 @@ void WorldState::Step(float seconds) {
     StepWheels(seconds);
     world.stepSimulation(seconds, 0, seconds);
     ++steps;
+    ClampFastBodies();
     WriteBack();
     CollectContacts();
     DispatchContacts();

@@ -257,8 +257,14 @@ void WorldState::StepWheels(float seconds) {
         filter.solidOnly = true;
         filter.ignoreBody = rigidbody;
         RaycastHit ground;
-        const bool touching =
-            !body.isKinematic && ClosestRay(*this, mount, -up, s.travel + s.radius, filter, ground);
+        const bool touching = ClosestRay(*this, mount, -up, s.travel + s.radius, filter, ground);
+        if (touching && body.isKinematic) {
+            // A kinematic (parked, frozen) body: the wheel rests on the ground, no forces.
+            state->travel = std::clamp(ground.distance - s.radius, 0.0f, s.travel);
+            state->compression = s.travel - state->travel;
+            state->spin = 0.0f;
+            continue;
+        }
         if (!touching) {
             DriveSpin(*state, s, motor, brake, seconds);
             state->travel = s.travel;

@@ -140,6 +140,17 @@ TEST_F(ContactTest, DisablingAColliderMidContactStopsItsReportsSilently) {
     EXPECT_EQ(log.calls.size(), before);
 }
 
+TEST_F(ContactTest, FastSmallBodyHitsAThinWallInsteadOfPassingThrough) {
+    world.SetGravity(Vector3::zero());
+    BoxCollider& wall = StaticBox("wall", {0, 5, 10}, {4, 4, 0.2f});
+    ContactLog& wallLog = wall.gameObject().AddComponent<ContactLog>();
+    Rigidbody& shot = DynamicSphere("shot", {0, 5, 0}, 0.05f);
+    shot.AddForce({0, 0, 300}, ForceMode::VelocityChange);  // 6 m per step
+    Steps(10);
+    EXPECT_EQ(wallLog.Count("begin"), 1);
+    EXPECT_LT(shot.transform().position().z, 10.0f);
+}
+
 // Destroys the other object the moment it touches.
 class Crusher : public Component {
     SANDBOX_COMPONENT(Crusher, Component)

@@ -185,6 +185,22 @@ TEST_F(WheelTest, AbsurdTorquesStayFinite) {
     EXPECT_LT(car.speed(), 0.1f);
 }
 
+TEST_F(WheelTest, KinematicCarKeepsItsWheelsOnTheGround) {
+    Ground();
+    Car car = MakeCar({0, 0.85f, 0});
+    Steps(50);
+    const Vector3 parked = car.position();
+    car.body->SetKinematic(true);
+    Motor(car.front(), 1000.0f);
+    Steps(20);
+    EXPECT_TRUE(Near(car.position(), parked));
+    Vector3 position;
+    Quaternion rotation;
+    car.rearLeft->GetWorldPose(position, rotation);
+    EXPECT_NEAR(position.y, 0.35f, 0.02f);
+    EXPECT_FLOAT_EQ(car.rearLeft->rpm(), 0.0f);
+}
+
 TEST_F(WheelTest, AirborneWheelReportsNoGround) {
     Car car = MakeCar({0, 50, 0});
     car.frontLeft->SetMotorTorque(100.0f);
