@@ -1,6 +1,14 @@
 #include "game/game_scenes.h"
 
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
 #include "platform/core/core.h"
+#include "platform/core/scene_file.h"
+#include "platform/input/input.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
+#include "platform/ui/ui_system.h"
 
 namespace game {
 namespace {
@@ -40,6 +48,14 @@ void InstallSystems(engine::Scene& scene, bool windowed) {
 }
 
 void RegisterScenes() {
+    engine::SceneFile::SetDataRoot(SANDBOX_DATA_DIR);
+    engine::RegisterInputComponents();
+    engine::RegisterUiComponents();
+    engine::RegisterPhysicsComponents();
+    engine::RegisterNavigationComponents();
+    engine::RegisterAnimationComponents();
+    engine::RegisterAudioComponents();
+    engine::AudioSynth::RegisterDemoClips();
     engine::RegisterComponent<Spinner>();
     engine::SceneList::Register(0, BuildPlaceholder);
     engine::SceneList::Register(1, BuildPlaceholder);
