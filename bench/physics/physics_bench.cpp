@@ -2,6 +2,7 @@
 // world so the layer's overhead reads as a ratio.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -224,19 +225,33 @@ void BM_PhysicsStep(benchmark::State& state) {
     for (auto _ : state) {
         city.world.FixedStep(city.scene, 0.02f);
     }
-    state.counters["ms"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMillisecond);
 
-void BM_BulletStepSimulation(benchmark::State& state) {
+// The same step phase by phase, timing Bullet's own stepSimulation inside it: the wheels
+// keep the cars awake, so a bare stepSimulation on a world left to settle would compare a
+// sleeping world with a driven one.
+void BM_PhysicsStepBulletShare(benchmark::State& state) {
     City& city = TheCity();
+    detail::WorldState& world = city.world.state();
+    world.stepScene = &city.scene;
+    double bulletSeconds = 0.0;
     for (auto _ : state) {
-        city.bullet().stepSimulation(0.02f, 0, 0.02f);
+        world.SyncAll();
+        world.ApplyForces();
+        world.StepWheels(0.02f);
+        const auto start = std::chrono::steady_clock::now();
+        world.world.stepSimulation(0.02f, 0, 0.02f);
+        bulletSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        world.ClampFastBodies();
+        world.WriteBack();
+        world.CollectContacts();
+        world.DispatchContacts();
     }
+    state.counters["bullet_ms"] = bulletSeconds * 1e3 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_BulletStepSimulation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStepBulletShare)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace engine
