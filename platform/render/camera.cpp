@@ -53,7 +53,8 @@ float Camera::safeNear() const {
 
 float Camera::safeFar() const {
     const float near = safeNear();
-    return std::isfinite(farClipPlane) && farClipPlane > near ? farClipPlane : near * 2.0f + 1.0f;
+    return std::isfinite(farClipPlane) && farClipPlane > near ? farClipPlane
+                                                              : std::max(1000.0f, near * 2.0f);
 }
 
 Camera* Camera::main() {

@@ -1,5 +1,6 @@
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,12 +8,41 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/render/game_window.h"
 #include "render_fixture.h"
 
+extern char** environ;
+
 namespace engine::testing {
 namespace {
+
+constexpr const char* kChildFlag = "SANDBOX_WINDOW_TEST_CHILD";
+
+// Starts a program with the current environment plus `extra` ("NAME=value" entries).
+pid_t Spawn(const char* program, std::vector<std::string> arguments,
+            const std::vector<std::string>& extra) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> entries(extra);
+    for (char** e = environ; *e; ++e) {
+        entries.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : entries) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        return -1;
+    }
+    return pid;
+}
 
 // A private X server for the window test: Xvfb picks a free display number and reports it.
 class VirtualDisplay {
@@ -22,14 +52,10 @@ class VirtualDisplay {
         if (pipe(fds) != 0) {
             return;
         }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        pid_ = Spawn("Xvfb",
+                     {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24",
+                      "-nolisten", "tcp"},
+                     {});
         close(fds[1]);
         pollfd ready{fds[0], POLLIN, 0};
         char number[16] = {};
@@ -51,11 +77,22 @@ class VirtualDisplay {
     std::string display_;
 };
 
+// The window's GLX context and the other tests' EGL context do not mix in one process, so
+// the window runs in a child process of this test on a private X server.
 TEST(GameWindow, RunsTheSceneAndWritesTheScreenshotAfterTheGivenTime) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    VirtualDisplay xvfb;
-    ASSERT_FALSE(xvfb.display().empty()) << "the window test needs Xvfb (package xvfb)";
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    if (!std::getenv(kChildFlag)) {
+        VirtualDisplay xvfb;
+        ASSERT_FALSE(xvfb.display().empty()) << "the window test needs Xvfb (package xvfb)";
+        const pid_t child = Spawn("/proc/self/exe", {"render_tests", "--gtest_filter=GameWindow.*"},
+                                  {std::string(kChildFlag) + "=1", "DISPLAY=" + xvfb.display(),
+                                   "LIBGL_ALWAYS_SOFTWARE=1"});
+        ASSERT_GT(child, 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the window run failed; its output is above";
+        return;
+    }
     Log::SetStderrEnabled(false);
     TimeState::Get().Reset();
     Random::Seed(1);
@@ -81,8 +118,7 @@ TEST(GameWindow, RunsTheSceneAndWritesTheScreenshotAfterTheGivenTime) {
         ASSERT_EQ(window->Run(scene, loop), 0);
         EXPECT_NEAR(Time::time(), 0.25f, 1.0f / 60.0f);
         int width = 0, height = 0, channels = 0;
-        unsigned char* data =
-            stbi_load(loop.screenshotPath.c_str(), &width, &height, &channels, 4);
+        unsigned char* data = stbi_load(loop.screenshotPath.c_str(), &width, &height, &channels, 4);
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(width, 160);
         const unsigned char* centre = data + ((height / 2) * width + width / 2) * 4;
