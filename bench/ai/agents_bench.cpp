@@ -88,7 +88,6 @@ struct City {
         object.transform().SetPosition(at);
         TarvixAI& agent = object.AddComponent<TarvixAI>();
         object.AddComponent<engine::NavMeshAgent>();
-        object.AddComponent<engine::Rigidbody>().SetKinematic(true);
         auto& capsule = object.AddComponent<engine::CapsuleCollider>();
         capsule.SetCenter({0, 0.9f, 0});
         object.AddComponent<engine::Animator>().controller = controller;
