@@ -25,7 +25,6 @@ class ControllerMove {
         : world_(world), state_(state), controller_(controller) {
         filter_.mask = LayerMask(world.matrix[state.layer]);
         filter_.triggers = false;
-        filter_.solidOnly = true;
         filter_.ignoreCollider = &state;
         cosSlopeLimit_ = std::cos(controller.slopeLimit * Mathf::Deg2Rad);
         skin_ = std::max(controller.skinWidth, 0.001f);

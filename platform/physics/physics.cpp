@@ -18,7 +18,7 @@ bool QueryFilter::Accepts(const ColliderState& state) const {
     if (!mask.Contains(collider.gameObject().layer())) {
         return false;
     }
-    if (state.trigger && (!triggers || solidOnly)) {
+    if (state.trigger && !triggers) {
         return false;
     }
     if (&state == ignoreCollider || (ignoreBody && state.attached == ignoreBody)) {

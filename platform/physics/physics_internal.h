@@ -118,7 +118,6 @@ struct BodyState {
     bool sleepingRequested = false;
 
     Transform& transform() const;
-    bool kinematic() const { return isKinematic; }
 };
 
 // A wheel's simulation state between fixed steps.
@@ -242,7 +241,6 @@ struct QueryFilter {
     bool triggers = true;
     const Rigidbody* ignoreBody = nullptr;
     const ColliderState* ignoreCollider = nullptr;
-    bool solidOnly = false;  // skip triggers regardless of `triggers`
     bool Accepts(const ColliderState& state) const;
 };
 

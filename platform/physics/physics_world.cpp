@@ -655,7 +655,6 @@ void WorldState::ClampFastBodies() {
         }
         QueryFilter filter;
         filter.triggers = false;
-        filter.solidOnly = true;
         filter.ignoreBody = body->owner;
         uint32_t mask = 0;
         for (uint32_t layers = body->layers; layers; layers &= layers - 1) {

@@ -254,7 +254,6 @@ void WorldState::StepWheels(float seconds) {
         QueryFilter filter;
         filter.mask = LayerMask(matrix[wheel.gameObject().layer()]);
         filter.triggers = false;
-        filter.solidOnly = true;
         filter.ignoreBody = rigidbody;
         RaycastHit ground;
         const bool touching = ClosestRay(*this, mount, -up, s.travel + s.radius, filter, ground);

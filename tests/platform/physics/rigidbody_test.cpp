@@ -184,6 +184,9 @@ TEST_F(PhysicsTest, LayerMatrixLetsIgnoredLayersPassThrough) {
     world.IgnoreLayerCollision(8, 9);
     EXPECT_TRUE(world.GetIgnoreLayerCollision(9, 8));
     EXPECT_FALSE(world.CollisionMask(8).Contains(9));
+    world.IgnoreLayerCollision(-1, 8);  // out of range: refused
+    world.IgnoreLayerCollision(8, 32);
+    EXPECT_FALSE(world.GetIgnoreLayerCollision(8, 10));
     Steps(100);
     EXPECT_LT(ghost.transform().position().y, -5.0f);
     EXPECT_NEAR(solid.transform().position().y, 0.5f, 0.05f);
