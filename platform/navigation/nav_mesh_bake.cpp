@@ -78,11 +78,18 @@ rcConfig MakeConfig(const NavMeshBuildSettings& s) {
     c.cs = s.cellSize;
     c.ch = s.cellHeight;
     c.walkableSlopeAngle = s.agentSlope;
-    c.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
-    c.walkableClimb = static_cast<int>(std::floor(s.agentClimb / s.cellHeight));
+    // Whole numbers of cells stay whole despite float division (2 / 0.1 is not quite 20).
+    constexpr float kRounding = 1e-3f;
+    // Recast keeps a span only when the room above it exceeds walkableHeight, and a walkable
+    // span's top lies a cell above its surface (see BuildTile); two cells less make a
+    // clearance of exactly the agent's height walkable.
+    c.walkableHeight =
+        std::max(1, static_cast<int>(std::ceil(s.agentHeight / s.cellHeight - kRounding)) - 2);
+    c.walkableClimb = static_cast<int>(std::floor(s.agentClimb / s.cellHeight + kRounding));
     // Rasterised obstacles already reach up to one cell beyond their faces, so the erosion is
     // half a cell shorter than the radius: edges then sit at the radius on average.
-    c.walkableRadius = std::max(0, static_cast<int>(std::ceil(s.agentRadius / s.cellSize - 0.5f)));
+    c.walkableRadius =
+        std::max(0, static_cast<int>(std::ceil(s.agentRadius / s.cellSize - 0.5f - kRounding)));
     c.maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
     c.maxSimplificationError = 1.3f;
     c.minRegionArea = static_cast<int>(s.minRegionArea / (s.cellSize * s.cellSize));
@@ -338,7 +345,7 @@ bool BuildTile(const BakeInput& in, int tileX, int tileZ, rcContext& context, un
     params.detailVertsCount = detail->nverts;
     params.detailTris = detail->tris;
     params.detailTriCount = detail->ntris;
-    params.walkableHeight = in.config.walkableHeight * c.ch;
+    params.walkableHeight = (in.config.walkableHeight + 2) * c.ch;
     params.walkableRadius = in.config.walkableRadius * c.cs;
     params.walkableClimb = in.config.walkableClimb * c.ch;
     params.tileX = tileX;

@@ -53,3 +53,45 @@ TEST(NavMeshGeometry, MeshesArePlacedByTheirMatrixAndOnlyUpFacingSidesWalk) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+struct LimitCase {
+    const char* name;
+    float value;  // the overhang's clearance or the step's height, metres
+    bool passes;
+};
+
+// Clearance under an overhang and step height right at the agent's limits (2 m, 0.4 m).
+TEST(NavMeshLimits, ClearanceAndClimbAtTheirExactLimits) {
+    const LimitCase clearances[] = {{"exactly the height", 2.0f, true}, {"lower", 1.9f, false}};
+    for (const LimitCase& c : clearances) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
+        NavMeshGeometry g;
+        g.AddBox({0, -0.5f, 0}, Quaternion::identity(), {20, 1, 20});
+        g.AddBox({0, c.value + 0.25f, 0}, Quaternion::identity(), {8, 0.5f, 8});
+        ASSERT_TRUE(world.Bake(g));
+        NavMeshHit hit;
+        EXPECT_EQ(world.SamplePosition({0, 0, 0}, hit, 0.05f, NavMeshAreas::kAllAreas), c.passes);
+    }
+    const LimitCase steps[] = {{"exactly the climb", 0.4f, true}, {"higher", 0.5f, false}};
+    for (const LimitCase& c : steps) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
+        NavMeshGeometry g;
+        g.AddBox({0, -0.5f, 0}, Quaternion::identity(), {20, 1, 20});
+        g.AddBox({5, c.value * 0.5f, 0}, Quaternion::identity(), {6, c.value, 6});
+        ASSERT_TRUE(world.Bake(g));
+        NavMeshPath path;
+        ASSERT_TRUE(
+            world.CalculatePath({-5, 0, 0}, {5, c.value, 0}, NavMeshAreas::kAllAreas, path));
+        EXPECT_EQ(path.status == NavMeshPathStatus::Complete, c.passes);
+    }
+}
+
+}  // namespace
+}  // namespace engine::testing
