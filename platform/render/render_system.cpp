@@ -675,6 +675,12 @@ const RenderStats& RenderSystem::stats() const {
     return impl_->stats;
 }
 
+void RenderSystem::WaitForGpu() const {
+    if (impl_->usable) {
+        glFinish();
+    }
+}
+
 std::shared_ptr<Texture> RenderSystem::ReadPixels() const {
     auto picture = std::make_shared<Texture>(impl_->width, impl_->height);
     if (!impl_->usable) {

@@ -46,6 +46,8 @@ class RenderSystem : public System {
 
     void Render(Scene& scene) override;
     const RenderStats& stats() const;
+    // Blocks until the GPU has finished the frame (for timing).
+    void WaitForGpu() const;
 
     // The final picture of the last frame (row 0 at the bottom).
     std::shared_ptr<Texture> ReadPixels() const;
