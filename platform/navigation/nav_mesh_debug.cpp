@@ -1,5 +1,7 @@
 #include "platform/navigation/nav_mesh_debug.h"
 
+#include <memory>
+
 #include "platform/navigation/nav_mesh_state.h"
 #include "platform/navigation/nav_mesh_world.h"
 
@@ -8,13 +10,10 @@ namespace engine {
 using detail::FromArray;
 using detail::NavSurface;
 
-NavMeshDebugData NavMeshWorld::DebugData(int agentTypeID) const {
+namespace {
+
+NavMeshDebugData BuildDebugData(const dtNavMesh& mesh) {
     NavMeshDebugData data;
-    const NavSurface* surface = state_->Find(agentTypeID);
-    if (!surface) {
-        return data;
-    }
-    const dtNavMesh& mesh = *surface->mesh;
     for (int i = 0; i < mesh.getMaxTiles(); ++i) {
         const dtMeshTile* tile = mesh.getTile(i);
         if (!tile || !tile->header) {
@@ -54,6 +53,20 @@ NavMeshDebugData NavMeshWorld::DebugData(int agentTypeID) const {
         }
     }
     return data;
+}
+
+}  // namespace
+
+const NavMeshDebugData& NavMeshWorld::DebugData(int agentTypeID) const {
+    static const NavMeshDebugData kEmpty;
+    NavSurface* surface = state_->Find(agentTypeID);
+    if (!surface) {
+        return kEmpty;
+    }
+    if (!surface->debugData) {
+        surface->debugData = std::make_unique<NavMeshDebugData>(BuildDebugData(*surface->mesh));
+    }
+    return *surface->debugData;
 }
 
 std::vector<Vector3> PathDebugLines(const NavMeshPath& path) {

@@ -9,6 +9,7 @@
 
 #include "platform/core/bounds.h"
 #include "platform/math/math.h"
+#include "platform/navigation/nav_mesh_debug.h"
 #include "platform/navigation/nav_mesh_geometry.h"
 #include "platform/navigation/nav_mesh_types.h"
 #include "platform/navigation/nav_mesh_world.h"
@@ -39,7 +40,8 @@ class NavSurface {
     std::unique_ptr<dtNavMeshQuery, NavMeshDeleter> query;
     int tileCount = 0;
     int polygonCount = 0;
-    Bounds bounds;  // around the baked geometry
+    Bounds bounds;                                // around the baked geometry
+    std::unique_ptr<NavMeshDebugData> debugData;  // built on first request
 
     // Builds the tiles from the geometry; false when nothing could be built.
     bool Bake(const NavMeshGeometry& geometry);

@@ -84,8 +84,9 @@ class NavMeshWorld : public System {
     float avoidancePredictionTime() const { return avoidancePredictionTime_; }
     void SetAvoidancePredictionTime(float seconds);  // negative or non-finite refused
 
-    // Polygons of a mesh for the debug overlay (empty without a mesh).
-    NavMeshDebugData DebugData(int agentTypeID = 0) const;
+    // Polygons of a mesh for the debug overlay (empty without a mesh), built on first use;
+    // the reference stays valid until the next bake or clear.
+    const NavMeshDebugData& DebugData(int agentTypeID = 0) const;
 
     // Agents report here from their enable and disable calls.
     void AddAgent(NavMeshAgent& agent);

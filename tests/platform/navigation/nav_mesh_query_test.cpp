@@ -324,7 +324,8 @@ TEST_F(NavTest, EachAgentTypeGetsItsOwnMesh) {
 }
 
 TEST_F(NavTest, DebugDataCoversTheMeshAndThePath) {
-    const NavMeshDebugData data = world.DebugData();
+    const NavMeshDebugData& data = world.DebugData();
+    EXPECT_EQ(&world.DebugData(), &data);  // built once per bake
     ASSERT_FALSE(data.triangles.empty());
     EXPECT_EQ(data.triangles.size(), data.triangleAreas.size() * 3);
     EXPECT_FALSE(data.boundaryEdges.empty());
