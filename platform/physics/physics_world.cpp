@@ -262,10 +262,9 @@ void WorldState::RemoveBody(Rigidbody& rigidbody) {
 namespace {
 Rigidbody* NearestBodyInWorld(const Collider& collider, const WorldState& world) {
     for (const Transform* t = &collider.transform(); t; t = t->parent()) {
-        for (Rigidbody* rigidbody : t->gameObject().GetComponents<Rigidbody>()) {
-            if (WorldState::StateOf(*rigidbody).world == &world) {
-                return rigidbody;
-            }
+        Rigidbody* rigidbody = t->gameObject().GetComponent<Rigidbody>();
+        if (rigidbody && WorldState::StateOf(*rigidbody).world == &world) {
+            return rigidbody;
         }
     }
     return nullptr;
@@ -572,7 +571,10 @@ void WorldState::SyncCollider(ColliderState& state) {
     const uint64_t stamp = collider.transform().changeStamp();
     const bool moved = stamp != state.seenStamp;
     const bool rescaled = moved && AbsoluteScale(collider.transform()) != state.builtScale;
-    if (rescaled || collider.gameObject().layer() != state.layer ||
+    // A move may also be a new parent: the collider then belongs to another body (or none).
+    const bool rehomed =
+        moved && !state.controller && NearestBodyInWorld(collider, *this) != state.attached;
+    if (rescaled || rehomed || collider.gameObject().layer() != state.layer ||
         collider.isTrigger != state.trigger || KeyOf(collider) != state.key) {
         Detach(state);
         BuildShape(state);

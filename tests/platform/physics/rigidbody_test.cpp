@@ -137,6 +137,22 @@ TEST_F(PhysicsTest, ChildCollidersMoveWithTheirParentBody) {
     EXPECT_NEAR(body.worldCenterOfMass().x, 2.0f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, ColliderParentedUnderABodyJoinsIt) {
+    world.SetGravity(Vector3::zero());
+    Rigidbody& cart = DynamicBox("cart", {0, 0, 0});
+    BoxCollider& crate = StaticBox("crate", {0, 2, 0}, {1, 1, 1});
+    EXPECT_EQ(crate.attachedRigidbody(), nullptr);
+    crate.transform().SetParent(&cart.transform());
+    cart.SetVelocity({1, 0, 0});
+    Steps(10);
+    EXPECT_EQ(crate.attachedRigidbody(), &cart);
+    EXPECT_NEAR(crate.transform().position().x, cart.transform().position().x, 1e-4f);
+    EXPECT_GT(crate.transform().position().x, 0.1f);
+    crate.transform().SetParent(nullptr);
+    Steps(2);
+    EXPECT_EQ(crate.attachedRigidbody(), nullptr);
+}
+
 TEST_F(PhysicsTest, CenterOfMassIsSettableAtRunTime) {
     world.SetGravity(Vector3::zero());
     Rigidbody& body = DynamicBox("bar", {0, 0, 0}, {4, 0.2f, 0.2f});
