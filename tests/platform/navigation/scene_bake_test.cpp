@@ -129,6 +129,25 @@ TEST_F(SceneBakeTest, ModifiersSetAreasAndLeaveCollidersOut) {
     EXPECT_EQ(hit.mask, NavMeshAreas::MaskOf(0));
 }
 
+TEST_F(SceneBakeTest, MeshAndSphereCollidersBakeFromTheirTriangles) {
+    NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
+    world.bakeOnSceneLoad = false;
+    GameObject& ground = scene.CreateObject("ground");
+    ground.transform().SetPosition({0, 1, 0});
+    ground.transform().SetLocalScale({2, 1, 2});
+    ground.AddComponent<MeshCollider>().mesh = Mesh::Plane(10, 10, 4);
+    GameObject& rock = scene.CreateObject("rock");
+    rock.transform().SetPosition({4, 1, 4});
+    rock.AddComponent<SphereCollider>().radius = 1.5f;
+    ASSERT_TRUE(world.BakeFromScene(scene));
+    NavMeshHit hit;
+    // The scaled plane covers x and z in [-10, 10] at y = 1.
+    EXPECT_TRUE(world.SamplePosition({-8, 1, -8}, hit, 0.05f, kAll));
+    EXPECT_FALSE(world.SamplePosition({4, 1, 4}, hit, 1.5f, kAll));
+    ASSERT_TRUE(world.FindClosestEdge({4, 1, 1}, hit, kAll));
+    EXPECT_NEAR(hit.position.z, 4 - 1.5f - 0.5f, 0.3f);  // the rock's radius plus the agent's
+}
+
 TEST_F(SceneBakeTest, ARotatedBoxIsSolidAndItsSlopeDecidesWalkability) {
     NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
     world.bakeOnSceneLoad = false;
