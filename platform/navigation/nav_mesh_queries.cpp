@@ -266,10 +266,10 @@ bool NavMeshWorld::FindClosestEdge(const Vector3& point, NavMeshHit& hit, int ar
     hit.distance = std::sqrt(edge.distanceSquared);
     hit.normal = InwardNormal(edge.a, edge.b, PolygonCentroid(*surface->mesh, edge.polygon));
     // Off a side's interior (at a corner) the way back to the point is the inward direction.
-    const Vector3 towardPoint =
-        Vector3(start.position.x - hit.position.x, 0.0f, start.position.z - hit.position.z);
     if (hit.distance > kOnEdge && (edge.t <= 0.0f || edge.t >= 1.0f)) {
-        const Vector3 direction = towardPoint.normalized();
+        const Vector3 direction =
+            Vector3(start.position.x - hit.position.x, 0.0f, start.position.z - hit.position.z)
+                .normalized();
         if (Vector3::Dot(direction, hit.normal) > 0.0f) {
             hit.normal = direction;
         }
