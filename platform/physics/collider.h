@@ -58,7 +58,8 @@ class Collider : public Component {
     // World-space axis-aligned box around the shape, from the shape's own geometry (no
     // collision margin). Zero box at the transform's position for an empty mesh.
     Bounds bounds() const;
-    // The point of the shape nearest to a world point; a point inside returns itself.
+    // The point of the shape nearest to a world point; a point inside returns itself (a
+    // triangle mesh gives the nearest point of its surface).
     Vector3 ClosestPoint(const Vector3& point) const;
     // True when the world point lies inside or on the shape (never for triangle meshes).
     bool ContainsPoint(const Vector3& point) const;

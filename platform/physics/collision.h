@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/math/math.h"
@@ -39,6 +40,8 @@ struct Collision {
     // The contact points of the step; empty for an end.
     std::vector<ContactPoint> contacts;
 
+    // The tag of the object hit.
+    const std::string& tag() const;
     int contactCount() const { return static_cast<int>(contacts.size()); }
     // The point at index, which must lie in [0, contactCount).
     const ContactPoint& GetContact(int index) const { return contacts[index]; }

@@ -7,6 +7,14 @@
 #include "platform/core/transform.h"
 #include "platform/physics/physics_internal.h"
 
+namespace engine {
+
+const std::string& Collision::tag() const {
+    return gameObject->tag();
+}
+
+}  // namespace engine
+
 namespace engine::detail {
 namespace {
 

@@ -38,7 +38,7 @@ TEST_F(ContactTest, BeginCarriesRelativeVelocityBeforeTheSolverAndTheFirstContac
     EXPECT_EQ(hit.gameObject, &ground.gameObject());
     EXPECT_EQ(hit.collider, &ground);
     EXPECT_EQ(hit.rigidbody, nullptr);
-    EXPECT_EQ(hit.gameObject->tag(), "Floor");
+    EXPECT_EQ(hit.tag(), "Floor");
     // Ground minus ball: the ball came down, so the ground approaches it from below.
     EXPECT_TRUE(Near(hit.relativeVelocity, -probe.seen, 1e-4f));
     EXPECT_GT(hit.relativeVelocity.y, 4.0f);
