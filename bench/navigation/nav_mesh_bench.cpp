@@ -94,8 +94,10 @@ dtPolyRef RawNearest(const detail::NavSurface& s, const Vector3& point, float re
     return ref;
 }
 
+// The argument is the thread count.
 void BM_BakeCity(benchmark::State& state) {
     City& city = TheCity();
+    city.world->bakeThreads = static_cast<int>(state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(city.world->BakeFromScene(city.scene));
     }
@@ -103,7 +105,7 @@ void BM_BakeCity(benchmark::State& state) {
     state.counters["polygons"] = city.world->PolygonCount();
     state.counters["bake_ms"] = city.world->lastBakeSeconds() * 1e3;
 }
-BENCHMARK(BM_BakeCity)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BakeCity)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(1)->Arg(4);
 
 void BM_SamplePosition(benchmark::State& state) {
     City& city = TheCity();

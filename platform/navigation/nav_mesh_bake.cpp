@@ -32,9 +32,6 @@ unsigned char RecastArea(uint8_t areaCode) {
                                                      : static_cast<unsigned char>(areaCode + 1);
 }
 
-// Threads a bake uses at most (tiles build in parallel).
-constexpr int kMaxBakeThreads = 4;
-
 int NextPowerOfTwoBits(unsigned int value) {
     int bits = 0;
     while ((1u << bits) < value) {
@@ -363,7 +360,7 @@ bool BuildTile(const BakeInput& in, int tileX, int tileZ, rcContext& context, un
 
 }  // namespace
 
-bool NavSurface::Bake(const NavMeshGeometry& geometry) {
+bool NavSurface::Bake(const NavMeshGeometry& geometry, int maxThreads) {
     mesh.reset();
     query.reset();
     tileCount = 0;
@@ -439,7 +436,7 @@ bool NavSurface::Bake(const NavMeshGeometry& geometry) {
         }
     };
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                   std::min(kMaxBakeThreads, tiles));
+                                   std::min(maxThreads, tiles));
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) {
         helpers.emplace_back(buildTiles);

@@ -43,8 +43,9 @@ class NavSurface {
     Bounds bounds;                                // around the baked geometry
     std::unique_ptr<NavMeshDebugData> debugData;  // built on first request
 
-    // Builds the tiles from the geometry; false when nothing could be built.
-    bool Bake(const NavMeshGeometry& geometry);
+    // Builds the tiles from the geometry on up to maxThreads threads; false when nothing
+    // could be built.
+    bool Bake(const NavMeshGeometry& geometry, int maxThreads);
 
     // The Euclidean nearest point on polygons passing the mask within radius of point.
     MeshPoint Nearest(const Vector3& point, float radius, int areaMask) const;

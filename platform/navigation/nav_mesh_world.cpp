@@ -77,7 +77,8 @@ bool NavMeshWorld::Bake(const NavMeshGeometry& geometry) {
     for (const NavMeshBuildSettings& settings : agentTypes_) {
         auto surface = std::make_unique<NavSurface>();
         surface->settings = settings;
-        if (!geometry.empty() && surface->Bake(geometry)) {
+        if (!geometry.empty() &&
+            surface->Bake(geometry, std::clamp(bakeThreads, 1, kMaxBakeThreads))) {
             state_->surfaces.push_back(std::move(surface));
         } else if (!geometry.empty()) {
             Log::Info("navigation mesh: agent type " + std::to_string(settings.agentTypeID) +

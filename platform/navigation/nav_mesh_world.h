@@ -17,8 +17,8 @@ namespace detail {
 struct NavMeshState;
 }  // namespace detail
 
-// The scene's navigation meshes (on Recast/Detour), one per agent type, baked in tiles (on up
-// to four threads; the result does not depend on them). When a scene loads it bakes from the
+// The scene's navigation meshes (on Recast/Detour), one per agent type, baked in tiles (on a
+// few threads; the result does not depend on how many). When a scene loads it bakes from the
 // scene's static colliders (see BakeFromScene). Queries
 // take an area mask and the agent type (0 by default) and fail cleanly on non-finite input
 // or when no mesh is baked. Query limits: a path crosses at most kMaxPathPolygons polygons,
@@ -28,6 +28,7 @@ class NavMeshWorld : public System {
   public:
     static constexpr int kMaxPathPolygons = 8192;
     static constexpr int kMaxSearchNodes = 65535;
+    static constexpr int kMaxBakeThreads = 4;
 
     NavMeshWorld();
     // Also takes in the agents already enabled in the scene and bakes its static colliders.
@@ -44,6 +45,9 @@ class NavMeshWorld : public System {
     LayerMask walkableLayers = LayerMask::All();
     // Bake from the scene's static colliders when a scene has loaded.
     bool bakeOnSceneLoad = true;
+    // Threads a bake may use, clamped to [1, kMaxBakeThreads]; more threads than cores
+    // only adds switching.
+    int bakeThreads = kMaxBakeThreads;
 
     // Bakes every agent type from the geometry, replacing earlier meshes. False (logged)
     // when the geometry is empty or a bake fails; agents are placed on the new meshes.

@@ -309,6 +309,19 @@ TEST(NavMeshBake, RefusesBadSettingsAndEmptyGeometry) {
     Log::SetStderrEnabled(true);
 }
 
+TEST_F(NavTest, TheBakeIsTheSameOnOneThreadAsOnSeveral) {
+    const NavMeshDebugData several = world.DebugData();
+    world.bakeThreads = 1;
+    ASSERT_TRUE(world.Bake(Level::Geometry()));
+    const NavMeshDebugData& one = world.DebugData();
+    EXPECT_EQ(one.vertices.size(), several.vertices.size());
+    EXPECT_EQ(one.triangles, several.triangles);
+    EXPECT_EQ(one.triangleAreas, several.triangleAreas);
+    for (size_t i = 0; i < std::min(one.vertices.size(), several.vertices.size()); ++i) {
+        ASSERT_EQ(one.vertices[i], several.vertices[i]);
+    }
+}
+
 TEST_F(NavTest, EachAgentTypeGetsItsOwnMesh) {
     NavMeshBuildSettings wide;
     wide.agentTypeID = 1;
