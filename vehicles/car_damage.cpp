@@ -39,13 +39,17 @@ void CarDamage::SendSeatedPlayerOut() {
     if (!panel || !panel->Player || !panel->Player->transform().IsChildOf(transform())) {
         return;
     }
-    // The door handlers act on the panel's current vehicle: make sure it is this one.
+    // The door handlers act on the panel's current vehicle: make sure it is this one. A
+    // handler that stops on a missing reference of its own must not stop the explosion.
     panel->Car = engine::Handle<engine::GameObject>(gameObject());
-    if (CarController->Bike) {
-        panel->BikeDoorClose();
-    } else {
-        panel->DoorClose();
-    }
+    const bool bike = CarController->Bike;
+    scene().Guarded(*panel, bike ? "BikeDoorClose" : "DoorClose", [panel, bike] {
+        if (bike) {
+            panel->BikeDoorClose();
+        } else {
+            panel->DoorClose();
+        }
+    });
 }
 
 void CarDamage::Explode() {

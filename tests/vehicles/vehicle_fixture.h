@@ -162,6 +162,8 @@ inline CarParts BuildTestCar(Scene& scene, const Vector3& position, bool gravity
     brakes.BrakeForce = 0.05f;
     brakes.SetEnabled(false);
 
+    car.root->AddComponent<CinematicView>().SetEnabled(false);
+
     CarDamage& damage = car.root->AddComponent<CarDamage>();
     car.damage = &damage;
     damage.Health = 100.0f;
