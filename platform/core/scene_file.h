@@ -43,7 +43,7 @@ class Template {
 GameObject* Instantiate(const GameObject& original, const Vector3& position,
                         const Quaternion& rotation, Transform* parent = nullptr);
 
-// Scene files: { "layers": {"8": "Player"}, "objects": [ object... ] } where an object is
+// Scene files: { "layers": {"8": "Hostile"}, "objects": [ object... ] } where an object is
 // { "name", "id"?, "tag"?, "layer"?, "active"?, "position"?, "rotation"? (Euler degrees),
 //   "scale"?, "components": [ {"type", "enabled"?, field values...} ], "children": [...] }.
 namespace SceneFile {
