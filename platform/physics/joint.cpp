@@ -141,12 +141,15 @@ void WorldState::RefreshJoints() {
         Rigidbody* other = joint.connectedBody.get();
         const bool ready = own && other && own != other && StateOf(*own).world == this &&
                            StateOf(*other).world == this;
-        if (state->constraint && !ready) {
+        const bool rewired = state->constraint && (state->own != own || state->other != other);
+        if (state->constraint && (!ready || rewired)) {
             world.removeConstraint(state->constraint.get());
             state->constraint.reset();
         }
         if (!state->constraint && ready) {
             state->constraint = BuildConstraint(joint, StateOf(*own), StateOf(*other));
+            state->own = own;
+            state->other = other;
             world.addConstraint(state->constraint.get(), !joint.enableCollision);
         }
     }

@@ -17,8 +17,9 @@ struct WorldState;
 // A ball joint with twist and swing limits between the rigid body on this object and
 // `connectedBody` (a ragdoll bone and its parent bone). The joint sits at `anchor` in this
 // object's local space; it twists about `axis` and swings about `swingAxis` and about the
-// axis perpendicular to both. Built when both bodies are in the world; broken (removed) when
-// either leaves it.
+// axis perpendicular to both. It is built, from the poses of that moment, as soon as both
+// bodies are in the world (checked at each fixed step, so `connectedBody` may be set after
+// the enable call) and removed when either leaves. Limits are read when it is built.
 class CharacterJoint : public Component {
     SANDBOX_COMPONENT(CharacterJoint, Component)
 

@@ -139,6 +139,8 @@ struct JointState {
     CharacterJoint* owner = nullptr;
     WorldState* world = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;
+    const Rigidbody* own = nullptr;  // the bodies it was built between
+    const Rigidbody* other = nullptr;
 };
 
 // One collider pair touching in a step.

@@ -610,6 +610,7 @@ void WorldState::SyncAll() {
     for (BodyState* body : std::vector<BodyState*>(bodies)) {
         SyncBody(*body);
     }
+    RefreshJoints();  // a connected body set or changed since the joint was enabled
     for (ColliderState* state : std::vector<ColliderState*>(colliders)) {
         if (state->world == this) {
             SyncCollider(*state);

@@ -19,9 +19,8 @@ class JointTest : public PhysicsTest {
         joint->anchor = {0, 0.6f, 0};  // 0.2 below the shoulder's centre
         joint->axis = Vector3::up();
         joint->swingAxis = Vector3::right();
-        joint->connectedBody = shoulder;
-        joint->SetEnabled(false);  // the handle was set after the enable call
-        joint->SetEnabled(true);
+        joint->connectedBody = shoulder;  // set after the enable call: joined at the next step
+        Steps(1);
     }
     Vector3 Pivot() const { return limb->transform().TransformPoint(joint->anchor); }
 
@@ -40,7 +39,7 @@ TEST_F(JointTest, JointHoldsTheLimbAtItsAnchor) {
 TEST_F(JointTest, SwingStaysWithinItsLimit) {
     joint->swing1Limit = 20.0f;
     joint->swing2Limit = 20.0f;
-    joint->SetEnabled(false);
+    joint->SetEnabled(false);  // limits are read when the joint is built
     joint->SetEnabled(true);
     world.SetGravity(Vector3::zero());
     limb->SetAngularVelocity({0, 0, 8});  // swing about z, away from straight down
