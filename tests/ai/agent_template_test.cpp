@@ -1,0 +1,69 @@
+#include "ai/core/register_ai_components.h"
+#include "ai_fixture.h"
+#include "platform/audio/audio.h"
+
+namespace ai_test {
+namespace {
+
+// The game's agent template: the humanoid with its ragdoll, the agent and both patrols.
+class AgentTemplateTest : public AiTest {
+  protected:
+    AgentTemplateTest() {
+        engine::RegisterPhysicsComponents();
+        engine::RegisterNavigationComponents();
+        engine::RegisterAnimationComponents();
+        engine::RegisterAudioComponents();
+        RegisterAiComponents();
+        engine::Humanoid::Controller();
+        engine::SceneFile::SetDataRoot(AI_TEST_DATA_DIR);
+    }
+};
+
+TEST_F(AgentTemplateTest, InstantiatesAnAgentThatPatrolsTheMesh) {
+    auto agentTemplate = engine::Template::FromFile("templates/agent.json");
+    ASSERT_TRUE(agentTemplate);
+    GameObject* object = agentTemplate->Instantiate(scene, {-5, 0, -5}, Quaternion::identity());
+    ASSERT_NE(object, nullptr);
+    TarvixAI* agent = object->GetComponent<TarvixAI>();
+    ASSERT_NE(agent, nullptr);
+    Run(1);
+    EXPECT_EQ(agent->state, State::normal);
+    EXPECT_TRUE(agent->normalStateBehaviour->enabled());
+    EXPECT_FALSE(agent->alertStateBehaviour->enabled());
+    EXPECT_EQ(object->GetComponents<engine::AudioSource>().size(), 1u);
+    EXPECT_FALSE(agent->agentAudio->playOnStart);
+    ASSERT_TRUE(agent->vision.head);
+    EXPECT_EQ(agent->vision.head->gameObject().name(), "Head");
+    EXPECT_TRUE(agent->hipBone->IsChildOf(object->transform()));
+    for (engine::Collider* bone : object->GetComponentsInChildren<engine::Collider>()) {
+        if (&bone->gameObject() != object) {
+            EXPECT_EQ(bone->gameObject().layer(), kRagdollLayer);
+            EXPECT_TRUE(bone->isTrigger);
+        }
+    }
+    for (const char* state : {"Walk", "Idle", "Alert Walk", "Search", "Turn Left", "Turn Right"}) {
+        EXPECT_TRUE(agent->animManager.CheckAnimExists(state)) << state;
+    }
+    const Vector3 start = object->transform().position();
+    RunSeconds(3.0f);
+    EXPECT_GT(Flat(object->transform().position(), start), 1.0f);
+    EXPECT_TRUE(agent->IsPointOnNavMesh(object->transform().position(), 0.1f));
+}
+
+TEST_F(AgentTemplateTest, TheTemplatesAgentSeesTheTargetWithItsHead) {
+    auto agentTemplate = engine::Template::FromFile("templates/agent.json");
+    ASSERT_TRUE(agentTemplate);
+    GameObject* object = agentTemplate->Instantiate(scene, {-5, 0, -5}, Quaternion::identity());
+    TarvixAI* agent = object->GetComponent<TarvixAI>();
+    Run(1);
+    MakeTarget(object->transform().position() + object->transform().forward() * 4.0f);
+    int frames = 0;
+    while (agent->state == State::normal && frames++ < 30) {
+        Run(1);
+    }
+    EXPECT_EQ(agent->state, State::attack);
+    EXPECT_TRUE(agent->enemyToAttack);
+}
+
+}  // namespace
+}  // namespace ai_test
