@@ -124,15 +124,18 @@ GLuint TextureCache::Get(const Texture* texture) {
         texture = &white_;
     }
     Entry& entry = entries_[texture];
-    const bool resized = entry.width != texture->width() || entry.height != texture->height();
+    const bool changed = entry.id != texture->id() || entry.version != texture->version() ||
+                         entry.width != texture->width() || entry.height != texture->height();
+    entry.idle = 0;
     if (!entry.name) {
         glGenTextures(1, &entry.name);
     }
     glBindTexture(GL_TEXTURE_2D, entry.name);
-    if (entry.version != texture->version() || resized) {
+    if (changed) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, texture->bytes().data());
+        entry.id = texture->id();
         entry.version = texture->version();
         entry.width = texture->width();
         entry.height = texture->height();
@@ -144,6 +147,17 @@ GLuint TextureCache::Get(const Texture* texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     return entry.name;
+}
+
+void TextureCache::DropUnused(int frames) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (++it->second.idle > frames && it->first != &white_) {
+            glDeleteTextures(1, &it->second.name);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void TextureCache::Release() {

@@ -50,12 +50,16 @@ class TextureCache {
     GLuint Get(const Texture* texture);
     GLuint white() { return Get(&white_); }
     void Release();
+    // Drops the GPU copies of textures not drawn for `frames` calls of this.
+    void DropUnused(int frames);
 
   private:
     struct Entry {
         GLuint name = 0;
+        uint64_t id = 0;
         uint64_t version = 0;
         int width = 0, height = 0;
+        int idle = 0;
     };
     Texture white_{1, 1, Color::white()};
     std::unordered_map<const Texture*, Entry> entries_;

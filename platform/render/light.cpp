@@ -7,7 +7,7 @@
 namespace engine {
 
 void Light::Describe(TypeBuilder<Light>& t) {
-    t.Field("type", &Light::lightType)
+    t.Field("lightType", &Light::lightType)
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("range", &Light::range);

@@ -1,3 +1,4 @@
+#include "platform/core/assets.h"
 #include "platform/core/reflection.h"
 #include "platform/render/camera.h"
 #include "platform/render/color_grading.h"
@@ -6,6 +7,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/mesh_shapes.h"
 #include "platform/render/particle_effect.h"
 #include "platform/render/render_system.h"
 #include "platform/render/skinned_mesh_renderer.h"
@@ -13,7 +15,22 @@
 
 namespace engine {
 
+namespace {
+
+void AddMissingMesh(const char* name, std::shared_ptr<Mesh> (*make)()) {
+    if (!AssetLibrary<Mesh>::Find(name)) {
+        AssetLibrary<Mesh>::Add(name, make());
+    }
+}
+
+}  // namespace
+
 void RegisterRenderComponents() {
+    AddMissingMesh("Cube", [] { return Mesh::Cube(); });
+    AddMissingMesh("Sphere", [] { return Mesh::Sphere(); });
+    AddMissingMesh("Capsule", [] { return Mesh::Capsule(); });
+    AddMissingMesh("Plane", [] { return Mesh::Plane(10, 10); });
+    AddMissingMesh("Cylinder", [] { return MeshShapes::Cylinder(); });
     RegisterComponent<Camera>();
     RegisterComponent<Light>();
     RegisterComponent<MeshFilter>();

@@ -616,6 +616,7 @@ struct RenderSystem::Impl {
         ResolveAndGrade(scene);
         DrawOverlays();
         DropUnusedMeshes();
+        textures.DropUnused(120);
     }
 };
 

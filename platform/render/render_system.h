@@ -59,7 +59,9 @@ class RenderSystem : public System {
     std::unique_ptr<Impl> impl_;
 };
 
-// Registers the rendering component types for scene files.
+// Registers the rendering component types for scene files, and the built-in meshes as mesh
+// assets "Cube", "Sphere", "Capsule", "Plane" (10 x 10 m) and "Cylinder" unless those names
+// are taken.
 void RegisterRenderComponents();
 
 }  // namespace engine

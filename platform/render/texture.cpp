@@ -17,10 +17,35 @@ uint8_t ToByte(float channel) {
     return static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
 }
 
+uint64_t NextId() {
+    static uint64_t next = 0;
+    return ++next;
+}
+
 }  // namespace
 
+Texture::Texture(const Texture& other)
+    : wrap(other.wrap),
+      filter(other.filter),
+      width_(other.width_),
+      height_(other.height_),
+      bytes_(other.bytes_),
+      id_(NextId()) {}
+
+Texture& Texture::operator=(const Texture& other) {
+    wrap = other.wrap;
+    filter = other.filter;
+    width_ = other.width_;
+    height_ = other.height_;
+    bytes_ = other.bytes_;
+    ++version_;
+    return *this;
+}
+
 Texture::Texture(int width, int height, const Color& fill)
-    : width_(std::clamp(width, 1, kMaxSize)), height_(std::clamp(height, 1, kMaxSize)) {
+    : width_(std::clamp(width, 1, kMaxSize)),
+      height_(std::clamp(height, 1, kMaxSize)),
+      id_(NextId()) {
     bytes_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     const uint8_t texel[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
     for (size_t i = 0; i < bytes_.size(); ++i) {

@@ -42,12 +42,18 @@ class Texture {
     TextureFilter filter = TextureFilter::Bilinear;
     // Bumped on every write so the GPU copy is refreshed.
     uint64_t version() const { return version_; }
+    // Unique for every texture made in this run (copies get a new one), so a GPU copy is
+    // never mistaken for that of a texture freed before.
+    uint64_t id() const { return id_; }
+    Texture(const Texture& other);
+    Texture& operator=(const Texture& other);
 
   private:
     int width_;
     int height_;
     std::vector<uint8_t> bytes_;
     uint64_t version_ = 1;
+    uint64_t id_;
 };
 
 template <>
