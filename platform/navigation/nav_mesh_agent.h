@@ -34,7 +34,8 @@ class NavMeshAgent : public Component {
     SANDBOX_COMPONENT(NavMeshAgent, Component)
 
   public:
-    // Scene-set fields (the setters below check their limits).
+    // Scene-set fields (the setters below check their limits). Radius and height are stored
+    // for the game; the mesh keeps the clearances its agent type was baked with.
     int agentTypeID = 0;
     float radius = 0.5f;            // metres, > 0
     float height = 2.0f;            // metres, > 0

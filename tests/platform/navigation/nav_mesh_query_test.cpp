@@ -176,7 +176,9 @@ TEST_F(NavTest, ClosestEdgeAtACornerPointsIntoTheMesh) {
         EXPECT_EQ(hit.normal.y, 0.0f);
         EXPECT_NEAR(hit.normal.magnitude(), 1.0f, 1e-4f);
         EXPECT_TRUE(OnMesh(hit.position + hit.normal * 0.3f, 0.02f));
-        EXPECT_FALSE(OnMesh(hit.position - hit.normal * 0.3f + Vector3(0, 0.05f, 0), 0.1f));
+        // The point lies on the mesh, so the inward normal leans towards it.
+        EXPECT_GT(Vector3::Dot(hit.normal, point - hit.position), 0.0f);
+        EXPECT_NEAR(hit.distance, Flat(point, hit.position), 1e-3f);
         EXPECT_LT(hit.distance, 1.0f);
     }
 }
