@@ -26,8 +26,8 @@ void EditField(Component& component, const std::string& name, const Json& value)
         changed = ImGui::Checkbox(label.c_str(), &flag);
         edited = flag;
     } else if (value.is_number_integer()) {
-        int number = value.get<int>();
-        changed = ImGui::DragInt(label.c_str(), &number);
+        long long number = value.get<long long>();
+        changed = ImGui::DragScalar(label.c_str(), ImGuiDataType_S64, &number);
         edited = number;
     } else if (value.is_number()) {
         float number = value.get<float>();

@@ -23,6 +23,8 @@ class DebugOverlay : public OverlayProvider {
     void SetVisible(bool visible) { visible_ = visible; }
     // Feeds an SDL_Event; true when the overlay used it (the game should then ignore it).
     bool ProcessEvent(const void* sdlEvent);
+    // The object whose components the inspector shows (nullptr for none).
+    void Select(const void* object) { selected_ = object; }
     // Seconds the last frame took in real time, shown in the overlay.
     void SetFrameSeconds(float seconds) { frameSeconds_ = seconds; }
 

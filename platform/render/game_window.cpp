@@ -82,6 +82,10 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
 
 GameWindow::~GameWindow() = default;
 
+DebugOverlay& GameWindow::debugOverlay() {
+    return *impl_->overlay;
+}
+
 int GameWindow::Run(Scene& scene, const LoopOptions& options) {
     Impl& impl = *impl_;
     int width = 0, height = 0;

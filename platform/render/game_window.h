@@ -4,6 +4,7 @@
 
 namespace engine {
 
+class DebugOverlay;
 class Scene;
 
 // Size and title of the game window. Phone-like shapes are just sizes (e.g. 1170 x 540 for a
@@ -39,6 +40,7 @@ class GameWindow {
     // Runs frames until the window closes or the screenshot is written. Returns 0, or 1
     // when the screenshot could not be written.
     int Run(Scene& scene, const LoopOptions& options);
+    DebugOverlay& debugOverlay();
 
   private:
     GameWindow() = default;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/render/debug_overlay.h"
 #include "platform/render/game_window.h"
 #include "render_fixture.h"
 
@@ -98,8 +99,8 @@ TEST(GameWindow, RunsTheSceneAndWritesTheScreenshotAfterTheGivenTime) {
     Random::Seed(1);
     std::string error;
     WindowOptions size;
-    size.width = 160;
-    size.height = 120;
+    size.width = 320;
+    size.height = 240;
     std::unique_ptr<GameWindow> window = GameWindow::Open(size, error);
     ASSERT_NE(window, nullptr) << error;
     {
@@ -111,16 +112,30 @@ TEST(GameWindow, RunsTheSceneAndWritesTheScreenshotAfterTheGivenTime) {
         cube.AddComponent<MeshFilter>().sharedMesh = Mesh::Cube();
         cube.AddComponent<MeshRenderer>().SetSharedMaterial(
             Material::Create(Color::red(), ShadingModel::Unlit));
+        int width = 0, height = 0, channels = 0;
         LoopOptions loop;
         loop.screenshotPath =
             (std::filesystem::temp_directory_path() / "sandbox_window_test.png").string();
         loop.screenshotAfter = 0.25f;
         ASSERT_EQ(window->Run(scene, loop), 0);
         EXPECT_NEAR(Time::time(), 0.25f, 1.0f / 60.0f);
-        int width = 0, height = 0, channels = 0;
+        // Again with the debug overlay open on the cube's inspector: its panel (from 60, 60
+        // down and right) covers a spot that was black.
+        window->debugOverlay().SetVisible(true);
+        window->debugOverlay().Select(&cube);
+        const std::string overlaid = loop.screenshotPath + ".overlay.png";
+        LoopOptions again = loop;
+        again.screenshotPath = overlaid;
+        ASSERT_EQ(window->Run(scene, again), 0);
+        unsigned char* shot = stbi_load(overlaid.c_str(), &width, &height, &channels, 4);
+        ASSERT_NE(shot, nullptr);
+        const unsigned char* spot = shot + (100 * width + 100) * 4;  // PNG rows from the top
+        EXPECT_GT(spot[0] + spot[1] + spot[2], 20) << "no overlay panel drawn";
+        stbi_image_free(shot);
+        std::remove(overlaid.c_str());
         unsigned char* data = stbi_load(loop.screenshotPath.c_str(), &width, &height, &channels, 4);
         ASSERT_NE(data, nullptr);
-        EXPECT_EQ(width, 160);
+        EXPECT_EQ(width, 320);
         const unsigned char* centre = data + ((height / 2) * width + width / 2) * 4;
         EXPECT_GT(centre[0], 200);
         EXPECT_LT(centre[1], 30);
