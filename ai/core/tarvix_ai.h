@@ -284,8 +284,9 @@ class TarvixAI : public engine::Component {
     bool LiesUnderEitherWay(const engine::Transform& a, const engine::Transform& b) const;
     bool SkipOwnOrCompanion(const engine::Collider& c) const;
     bool ReactToAlertTag(engine::Collider& c, float coneAngle);
+    static constexpr int kMaxSeen = 5;  // hostiles ray-tested per pulse
     bool HostileInSight(engine::Collider& c, float coneAngle,
-                        const std::vector<engine::Collider*>& seen);
+                        const std::array<engine::Collider*, kMaxSeen>& seen, int seenCount);
     void ForgetEnemy();
     void TakeEnemy(engine::Collider& c);
     void ReactToSighting();

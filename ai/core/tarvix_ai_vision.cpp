@@ -86,8 +86,8 @@ void TarvixAI::VisionCheck() {
         transform().position(), range, visionColl.data(), static_cast<int>(visionColl.size()),
         vision.hostileAndAlertLayers);
 
-    std::vector<Collider*> seen;
-    seen.reserve(kMaxSeen);
+    std::array<Collider*, kMaxSeen> seen{};
+    int seenCount = 0;
     for (int i = 0; i < found; ++i) {
         Collider* c = visionColl[i];
         if (!c || SkipOwnOrCompanion(*c)) {
@@ -101,28 +101,30 @@ void TarvixAI::VisionCheck() {
             // A friendly agent looks only for alert tags, in every result of the pulse.
             continue;
         }
-        if (static_cast<int>(seen.size()) >= kMaxSeen) {
+        if (seenCount >= kMaxSeen) {
             break;
         }
-        if (HostileInSight(*c, coneAngle, seen)) {
-            seen.push_back(c);
+        if (HostileInSight(*c, coneAngle, seen, seenCount)) {
+            seen[seenCount++] = c;
         }
     }
     if (friendly) {
         return;
     }
-    if (seen.empty()) {
+    if (seenCount == 0) {
         ForgetEnemy();
         return;
     }
     const Vector3 position = transform().position();
-    std::stable_sort(seen.begin(), seen.end(), [&](const Collider* a, const Collider* b) {
-        return (a->transform().position() - position).sqrMagnitude() <
-               (b->transform().position() - position).sqrMagnitude();
-    });
+    std::stable_sort(seen.begin(), seen.begin() + seenCount,
+                     [&](const Collider* a, const Collider* b) {
+                         return (a->transform().position() - position).sqrMagnitude() <
+                                (b->transform().position() - position).sqrMagnitude();
+                     });
     if (ignoreUnreachableEnemy && !IsPathReachable(seen[0]->transform().position(), false)) {
         Collider* ignored = ignoredEnemy.get();
-        if (ignored && std::find(seen.begin(), seen.end(), ignored) != seen.end()) {
+        if (ignored && std::find(seen.begin(), seen.begin() + seenCount, ignored) !=
+                           seen.begin() + seenCount) {
             return;
         }
         ignoredEnemy.Reset();
@@ -163,7 +165,8 @@ bool TarvixAI::ReactToAlertTag(Collider& c, float coneAngle) {
     return true;
 }
 
-bool TarvixAI::HostileInSight(Collider& c, float coneAngle, const std::vector<Collider*>& seen) {
+bool TarvixAI::HostileInSight(Collider& c, float coneAngle,
+                              const std::array<Collider*, kMaxSeen>& seen, int seenCount) {
     if (!vision.IsHostileTag(c.tag())) {
         return false;
     }
@@ -176,8 +179,8 @@ bool TarvixAI::HostileInSight(Collider& c, float coneAngle, const std::vector<Co
         std::fabs(transform().position().y - (nearest.y + 0.1f)) < centerPosition.y) {
         return false;
     }
-    for (const Collider* other : seen) {
-        if (LiesUnderEitherWay(other->transform(), c.transform())) {
+    for (int i = 0; i < seenCount; ++i) {
+        if (LiesUnderEitherWay(seen[i]->transform(), c.transform())) {
             return false;
         }
     }
