@@ -4,8 +4,10 @@
 
 namespace engine {
 
-// One engine quality level: multisample anti-aliasing (0, 2, 4 or 8 samples), whether lights
-// cast shadows, and the 3D picture's resolution as a fraction of the screen (0.25..1).
+// One engine quality level: multisample anti-aliasing (0, 2, 4 or 8 samples), whether the
+// brightest directional light casts shadows (from mesh renderers with castShadows, within 60 m
+// in front of each camera), and the 3D picture's resolution as a fraction of the screen
+// (0.25..1).
 struct QualityLevel {
     std::string name;
     int antiAliasing = 0;

@@ -24,6 +24,37 @@ namespace {
 
 constexpr int kMaxDirectional = 4;
 constexpr int kMaxPoint = 8;
+// Shadows cover this many metres in front of the camera, from a map of this many texels a side.
+constexpr float kShadowDistance = 60.0f;
+constexpr float kShadowDepth = 200.0f;
+constexpr int kShadowMapSize = 2048;
+
+// World to the shadow map's clip space for a light shining along `direction`, covering a
+// square of kShadowDistance metres centred `centre`.
+Matrix4x4 ShadowMatrix(const Vector3& direction, const Vector3& centre) {
+    const Vector3 up = std::abs(direction.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    const Vector3 eye = centre - direction * (kShadowDepth * 0.5f);
+    const Matrix4x4 view =
+        Matrix4x4::TRS(eye, Quaternion::LookRotation(direction, up), Vector3::one()).inverse();
+    Matrix4x4 ortho = Matrix4x4::identity();
+    ortho(0, 0) = 2.0f / kShadowDistance;
+    ortho(1, 1) = 2.0f / kShadowDistance;
+    ortho(2, 2) = 2.0f / kShadowDepth;
+    ortho(2, 3) = -1.0f;
+    return ortho * view;
+}
+
+// The directional light that casts shadows: the brightest (the first of equals).
+const Light* BrightestDirectional(Scene& scene) {
+    const Light* brightest = nullptr;
+    for (const Light* light : scene.FindObjectsOfType<Light>()) {
+        if (light->isActiveAndEnabled() && light->lightType == LightType::Directional &&
+            (!brightest || light->intensity > brightest->intensity)) {
+            brightest = light;
+        }
+    }
+    return brightest;
+}
 
 int ClampSize(int size) {
     return std::clamp(size, 1, Texture::kMaxSize);
@@ -35,6 +66,7 @@ struct SurfaceProgram {
     GLint viewProjection, color, tint, emission, texture, textureTransform, lit, ambient;
     GLint directionalCount, directionalDirection, directionalColor;
     GLint pointCount, pointPosition, pointColor;
+    GLint shadowed, shadowMatrix, shadowMap;
 
     void Build() {
         program = gl::BuildProgram(shaders::kSurfaceVertex, shaders::kSurfaceFragment, "surface");
@@ -56,6 +88,15 @@ struct SurfaceProgram {
         pointCount = at("uPointCount");
         pointPosition = at("uPointPosition");
         pointColor = at("uPointColor");
+        shadowed = at("uShadowed");
+        shadowMatrix = at("uShadowMatrix");
+        shadowMap = at("uShadowMap");
+        // The colour texture and the shadow map are samplers of different kinds: keep them on
+        // units of their own.
+        glUseProgram(program);
+        glUniform1i(texture, 0);
+        glUniform1i(shadowMap, 1);
+        glUniform1i(shadowed, 0);
     }
 };
 
@@ -213,6 +254,7 @@ struct InstanceGroup {
     const MeshEntry* mesh;
     const Material* material;
     int layer;
+    bool castShadows;
     std::vector<Matrix4x4> models;
 };
 
@@ -229,6 +271,9 @@ struct RenderSystem::Impl {
     GLint gradingPicture = -1, gradingSaturation = -1, gradingExposure = -1;
     GLuint overlayProgram = 0;
     GLint overlayScreen = -1, overlayTexture = -1;
+    GLuint depthProgram = 0;
+    GLint depthViewProjection = -1;
+    GLuint shadowFramebuffer = 0, shadowTexture = 0;
     GLuint emptyVertexArray = 0;
     GLuint instanceBuffer = 0;
     Target multisampled, picture, output;
@@ -253,9 +298,12 @@ struct RenderSystem::Impl {
                                           "colour grading");
         overlayProgram =
             gl::BuildProgram(shaders::kOverlayVertex, shaders::kOverlayFragment, "overlay");
-        if (!surface.program || !gradingProgram || !overlayProgram) {
+        depthProgram =
+            gl::BuildProgram(shaders::kSurfaceVertex, shaders::kDepthFragment, "shadow depth");
+        if (!surface.program || !gradingProgram || !overlayProgram || !depthProgram) {
             return;
         }
+        depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
         gradingPicture = glGetUniformLocation(gradingProgram, "uPicture");
         gradingSaturation = glGetUniformLocation(gradingProgram, "uSaturation");
         gradingExposure = glGetUniformLocation(gradingProgram, "uExposure");
@@ -285,6 +333,68 @@ struct RenderSystem::Impl {
         glDeleteProgram(surface.program);
         glDeleteProgram(gradingProgram);
         glDeleteProgram(overlayProgram);
+        glDeleteProgram(depthProgram);
+        if (shadowFramebuffer) {
+            glDeleteFramebuffers(1, &shadowFramebuffer);
+            glDeleteTextures(1, &shadowTexture);
+        }
+    }
+
+    void EnsureShadowMap() {
+        if (shadowFramebuffer) {
+            return;
+        }
+        glGenTextures(1, &shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture,
+                               0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
+
+    // Depth of the shadow casters as the light sees them, for one camera's surroundings.
+    void DrawShadowMap(const Camera& camera, const std::vector<InstanceGroup>& groups,
+                       const Matrix4x4& shadowMatrix) {
+        EnsureShadowMap();
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(depthProgram);
+        glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, shadowMatrix.data());
+        for (const InstanceGroup& group : groups) {
+            if (group.castShadows && group.material->blend == BlendMode::Opaque &&
+                camera.cullingMask.Contains(group.layer)) {
+                UploadInstances(group);
+                glDrawElementsInstanced(GL_TRIANGLES, group.mesh->gpu.indexCount, GL_UNSIGNED_INT,
+                                        nullptr, static_cast<GLsizei>(group.models.size()));
+                ++stats.drawCalls;
+            }
+        }
+        glBindVertexArray(0);
+    }
+
+    void UploadInstances(const InstanceGroup& group) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(group.models.size() * sizeof(Matrix4x4)),
+                     group.models.data(), GL_STREAM_DRAW);
+        glBindVertexArray(group.mesh->gpu.vertexArray);
     }
 
     void EnsureTargets() {
@@ -337,7 +447,7 @@ struct RenderSystem::Impl {
     }
 
     std::vector<InstanceGroup> GroupRenderers(Scene& scene) {
-        std::map<std::tuple<const void*, const void*, int>, size_t> index;
+        std::map<std::tuple<const void*, const void*, int, bool>, size_t> index;
         std::vector<InstanceGroup> groups;
         for (MeshRenderer* renderer : scene.FindObjectsOfType<MeshRenderer>()) {
             if (!renderer->isActiveAndEnabled()) {
@@ -353,11 +463,12 @@ struct RenderSystem::Impl {
                 material = &defaultMaterial;
             }
             const int layer = renderer->gameObject().layer();
+            const bool casts = renderer->castShadows;
             auto key = std::make_tuple(static_cast<const void*>(mesh),
-                                       static_cast<const void*>(material), layer);
+                                       static_cast<const void*>(material), layer, casts);
             auto [it, added] = index.emplace(key, groups.size());
             if (added) {
-                groups.push_back({mesh, material, layer, {}});
+                groups.push_back({mesh, material, layer, casts, {}});
             }
             groups[it->second].models.push_back(renderer->transform().localToWorldMatrix());
         }
@@ -441,11 +552,7 @@ struct RenderSystem::Impl {
 
     void DrawGroup(const InstanceGroup& group) {
         SetMaterial(*group.material);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(group.models.size() * sizeof(Matrix4x4)),
-                     group.models.data(), GL_STREAM_DRAW);
-        glBindVertexArray(group.mesh->gpu.vertexArray);
+        UploadInstances(group);
         glDrawElementsInstanced(GL_TRIANGLES, group.mesh->gpu.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(group.models.size()));
         ++stats.drawCalls;
@@ -484,8 +591,16 @@ struct RenderSystem::Impl {
     }
 
     void DrawCamera(Scene& scene, const Camera& camera, const std::vector<InstanceGroup>& groups,
-                    const std::vector<DynamicRenderer*>& dynamics) {
+                    const std::vector<DynamicRenderer*>& dynamics, const Light* shadowLight) {
+        Matrix4x4 shadowMatrix;
+        if (shadowLight) {
+            const Transform& eye = camera.transform();
+            shadowMatrix = ShadowMatrix(shadowLight->transform().forward(),
+                                        eye.position() + eye.forward() * (kShadowDistance * 0.5f));
+            DrawShadowMap(camera, groups, shadowMatrix);
+        }
         const Target& target = multisampled.framebuffer ? multisampled : picture;
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         const Vector4 v = camera.viewport;
         const int x = static_cast<int>(std::lround(std::clamp(v.x, 0.0f, 1.0f) * target.width));
         const int y = static_cast<int>(std::lround(std::clamp(v.y, 0.0f, 1.0f) * target.height));
@@ -510,6 +625,13 @@ struct RenderSystem::Impl {
         glUseProgram(surface.program);
         glUniformMatrix4fv(surface.viewProjection, 1, GL_FALSE, viewProjection.data());
         SetLights(scene);
+        glUniform1i(surface.shadowed, shadowLight ? 1 : 0);
+        if (shadowLight) {
+            glUniformMatrix4fv(surface.shadowMatrix, 1, GL_FALSE, shadowMatrix.data());
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadowTexture);
+            glActiveTexture(GL_TEXTURE0);
+        }
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         DynamicGeometry geometry;
@@ -610,8 +732,10 @@ struct RenderSystem::Impl {
         glViewport(0, 0, picture.width, picture.height);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const Light* shadowLight =
+            QualitySettings::current().shadows ? BrightestDirectional(scene) : nullptr;
         for (const Camera* camera : cameras) {
-            DrawCamera(scene, *camera, groups, dynamics);
+            DrawCamera(scene, *camera, groups, dynamics, shadowLight);
         }
         ResolveAndGrade(scene);
         DrawOverlays();

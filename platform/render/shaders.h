@@ -39,6 +39,9 @@ uniform vec3 uDirectionalColor[4];
 uniform int uPointCount;
 uniform vec4 uPointPosition[8];
 uniform vec3 uPointColor[8];
+uniform int uShadowed;
+uniform mat4 uShadowMatrix;
+uniform highp sampler2DShadow uShadowMap;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -52,7 +55,18 @@ void main() {
         vec3 normal = normalize(vNormal);
         vec3 light = uAmbient;
         for (int i = 0; i < uDirectionalCount; ++i) {
-            light += uDirectionalColor[i] * max(dot(normal, -uDirectionalDirection[i]), 0.0);
+            float facing = max(dot(normal, -uDirectionalDirection[i]), 0.0);
+            float lit = 1.0;
+            if (i == 0 && uShadowed == 1) {
+                // The brightest directional light casts shadows from the shadow map.
+                vec4 projected = uShadowMatrix * vec4(vWorld, 1.0);
+                vec3 at = projected.xyz / projected.w * 0.5 + 0.5;
+                if (all(greaterThan(at, vec3(0.0))) && all(lessThan(at, vec3(1.0)))) {
+                    float bias = 0.002 + 0.004 * (1.0 - facing);
+                    lit = texture(uShadowMap, vec3(at.xy, at.z - bias));
+                }
+            }
+            light += uDirectionalColor[i] * facing * lit;
         }
         for (int i = 0; i < uPointCount; ++i) {
             vec3 toLight = uPointPosition[i].xyz - vWorld;
@@ -64,6 +78,13 @@ void main() {
         color *= light;
     }
     fragColor = vec4(color + uEmission, base.a);
+}
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(1.0);
 }
 )";
 

@@ -233,3 +233,35 @@ TEST_F(RenderTest, OverlaysDrawOverTheGradedPicture) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(RenderTest, ShadowsFallOnlyAtQualityLevelsThatHaveThem) {
+    GameObject& ground = scene->CreateObject("Ground");
+    ground.AddComponent<MeshFilter>().sharedMesh = Mesh::Plane(40, 40);
+    ground.AddComponent<MeshRenderer>().SetSharedMaterial(Material::Create(Color::white()));
+    MeshRenderer& block = AddCube({0, 2, 0}, Color::white());
+    scene->Find("Sun")->transform().SetRotation(Quaternion::Euler(90, 0, 0));  // straight down
+    camera->transform().SetPosition({0, 3, -6});
+    camera->transform().LookAt(Vector3::zero());
+    const Vector3 below = camera->WorldToScreenPoint(Vector3::zero(), kSize, kSize);
+    auto groundUnderTheBlock = [&] {
+        return Draw()->GetPixel(static_cast<int>(below.x), static_cast<int>(below.y));
+    };
+    QualitySettings::SetQualityLevel(1);
+    ASSERT_FALSE(QualitySettings::current().shadows);
+    EXPECT_THAT(groundUnderTheBlock(), NearColor(Color::white()));
+    QualitySettings::SetQualityLevel(2);
+    ASSERT_TRUE(QualitySettings::current().shadows);
+    EXPECT_THAT(groundUnderTheBlock(), NearColor(Color(0.2f, 0.2f, 0.2f)));  // ambient only
+    block.castShadows = false;
+    EXPECT_THAT(groundUnderTheBlock(), NearColor(Color::white()));
+    // Lit ground away from the block keeps its light.
+    const Vector3 aside = camera->WorldToScreenPoint({3, 0, 0}, kSize, kSize);
+    EXPECT_THAT(Draw()->GetPixel(static_cast<int>(aside.x), static_cast<int>(aside.y)),
+                NearColor(Color::white()));
+}
+
+}  // namespace
+}  // namespace engine::testing
