@@ -8,7 +8,7 @@
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/render/mesh_renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "player/component_by_name.h"
 #include "player/input_system.h"
 #include "player/player_camera.h"
@@ -55,7 +55,6 @@ constexpr const char* kCarController = "CarController";
 constexpr const char* kAutomaticBrakes = "AutomaticBrakes";
 constexpr const char* kCameraFollow = "CameraFollow";
 constexpr const char* kCinematicView = "CinematicView";
-constexpr const char* kSkinnedMeshRenderer = "SkinnedMeshRenderer";
 
 template <class T>
 T& RequireOn(GameObject& object) {
@@ -76,15 +75,10 @@ float UnsignedAngle(const Vector2& a, const Vector2& b) {
     return std::acos(cosine) * 57.29578f;
 }
 
-// The character's mesh at child 0: its skinned mesh renderer, or a plain mesh renderer where
-// the renderer has no skinned kind.
+// The skinned mesh renderer of a character's child 0.
 void SetSkinnedMeshEnabled(const engine::Handle<GameObject>& owner, bool enabled) {
     GameObject& mesh = RequireChild(owner->transform(), 0).gameObject();
-    if (engine::TypeRegistry::Find(kSkinnedMeshRenderer)) {
-        SetComponentEnabled(mesh, kSkinnedMeshRenderer, enabled);
-    } else {
-        RequireOn<engine::MeshRenderer>(mesh).SetEnabled(enabled);
-    }
+    RequireOn<engine::SkinnedMeshRenderer>(mesh).SetEnabled(enabled);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/render/mesh_renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/ui/text_label.h"
 #include "player/input_system.h"
 #include "player/input_system_manager.h"
@@ -105,13 +105,14 @@ class PlayerSceneTest : public ::testing::Test {
         controller->SetRadius(0.4f);
         controller->SetCenter({0, 1, 0});
         character = &Object("Charcter", &player->transform());
-        characterMesh = &Object("Mesh", &character->transform()).AddComponent<MeshRenderer>();
+        characterMesh =
+            &Object("Mesh", &character->transform()).AddComponent<SkinnedMeshRenderer>();
         Object("Hips", &character->transform(), {0.1f, 1.0f, 0.2f});
         playerAnimator = &character->AddComponent<Animator>();
         playerAnimator->controller = PlayerAnimatorController();
         ragdoll = &Object("RagDoll", &player->transform());
         ragdoll->AddComponent<Animator>().controller = PlayerAnimatorController();
-        ragdollMesh = &Object("RagMesh", &ragdoll->transform()).AddComponent<MeshRenderer>();
+        ragdollMesh = &Object("RagMesh", &ragdoll->transform()).AddComponent<SkinnedMeshRenderer>();
         Object("RagHips", &ragdoll->transform(), {0, 1, 0});
         checkSphere = &Object("CheckSphere", &player->transform());
         walker = &player->AddComponent<PlayerController>();
@@ -197,8 +198,8 @@ class PlayerSceneTest : public ::testing::Test {
     GameObject* character = nullptr;
     Animator* playerAnimator = nullptr;
     GameObject* ragdoll = nullptr;
-    MeshRenderer* characterMesh = nullptr;
-    MeshRenderer* ragdollMesh = nullptr;
+    SkinnedMeshRenderer* characterMesh = nullptr;
+    SkinnedMeshRenderer* ragdollMesh = nullptr;
     GameObject* checkSphere = nullptr;
     PlayerController* walker = nullptr;
     GameObject* thumb = nullptr;

@@ -1,0 +1,188 @@
+#include "platform/audio/audio.h"
+#include "platform/core/mesh.h"
+#include "platform/core/scene_file.h"
+#include "platform/render/render_system.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/virtual_joystick.h"
+#include "tests/player/player_fixture.h"
+#include "vehicles/camera_follow.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_damage.h"
+#include "vehicles/register_vehicle_components.h"
+
+namespace player_test {
+namespace {
+
+// The playground scene loaded headless with every engine service it uses.
+class PlaygroundTest : public ::testing::Test {
+  protected:
+    PlaygroundTest() {
+        TimeState::Get().Reset();
+        Random::Seed(7);
+        Log::SetStderrEnabled(false);
+        Input::ResetToInitialValues();
+        InputSystemManager::Instance.Reset();
+        RegisterPhysicsComponents();
+        RegisterAnimationComponents();
+        RegisterAudioComponents();
+        AudioSynth::RegisterDemoClips();
+        RegisterRenderComponents();
+        RegisterUiComponents();
+        RegisterVehicleComponents();
+        RegisterPlayerComponents();
+        for (auto [name, mesh] : {std::pair{"Cube", Mesh::Cube()},
+                                  {"Sphere", Mesh::Sphere()},
+                                  {"Capsule", Mesh::Capsule()}}) {
+            if (!AssetLibrary<Mesh>::Find(name)) {
+                AssetLibrary<Mesh>::Add(name, mesh);
+            }
+        }
+        SceneFile::SetDataRoot(PLAYGROUND_DATA_DIR);
+        scene.AddSystem<PhysicsWorld>();
+        scene.AddSystem<AnimationSystem>();
+        scene.AddSystem<AudioMixer>();
+        scene.AddSystem<UiSystem>();
+    }
+    ~PlaygroundTest() override {
+        InputSystemManager::Instance.Reset();
+        Input::ResetToInitialValues();
+        Log::SetStderrEnabled(true);
+    }
+
+    bool Load() { return SceneFile::LoadFile(scene, "scenes/playground.json"); }
+    // By name, active or not.
+    GameObject& Named(const char* name) {
+        for (const auto& object : scene.objects()) {
+            if (object->name() == name && !object->destroyed()) {
+                return *object;
+            }
+        }
+        throw std::runtime_error(std::string("no ") + name);
+    }
+    void Press(const char* button) { Named(button).GetComponent<Button>()->onPress.Invoke(); }
+    void Release(const char* button) { Named(button).GetComponent<Button>()->onRelease.Invoke(); }
+    void Click(const char* button) { Named(button).GetComponent<Button>()->onClick.Invoke(); }
+    // A finger on the on-screen joystick pushed to (horizontal, vertical) of its range (110
+    // canvas units); lifted at (0, 0).
+    void Stick(float horizontal, float vertical) {
+        const float scale = input.screenWidth() / 1920.0f;
+        const Rect base = Named("Joystick")
+                              .GetComponent<VirtualJoystick>()
+                              ->ScreenRect(input.screenWidth(), input.screenHeight());
+        const Vector2 centre = base.center();
+        if (horizontal == 0 && vertical == 0) {
+            input.EndTouch(kJoystickFinger);
+            return;
+        }
+        input.BeginTouch(kJoystickFinger, centre);
+        Seconds(kFrame);
+        input.MoveTouch(kJoystickFinger, centre + Vector2(horizontal, vertical) * (110 * scale));
+    }
+    static constexpr long long kJoystickFinger = 40;
+    void Seconds(float seconds) { scene.Run(static_cast<int>(seconds * 60.0f + 0.5f), kFrame); }
+
+    Scene scene;
+    engine::InputSystem& input = scene.AddSystem<engine::InputSystem>();
+};
+
+TEST_F(PlaygroundTest, LoadsWithTheHierarchyTheHandlersExpect) {
+    LogCapture log;
+    ASSERT_TRUE(Load()) << (log.lines().empty() ? "" : log.lines().back().text);
+    Seconds(0.5f);
+    InputSystemManager* panel = InputSystemManager::Instance.get();
+    ASSERT_NE(panel, nullptr);
+    const Transform& character = panel->Charcter->transform();
+    EXPECT_EQ(character.GetChild(0)->gameObject().name(), "Mesh");
+    EXPECT_EQ(character.GetChild(1)->gameObject().name(), "Hips");
+    EXPECT_EQ(Named("Car").transform().GetChild(4)->gameObject().name(), "RightDoor");
+    EXPECT_TRUE(Named("CameraFollow").GetComponent<PlayerCamera>() == nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.lines().front().text;
+}
+
+}  // namespace
+}  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// Points the camera rig so that the camera under it looks at `point` (the touch look would).
+void AimRigAt(GameObject& rig, const Transform& camera, const Vector3& point) {
+    for (int i = 0; i < 3; ++i) {
+        rig.transform().SetRotation(Quaternion::LookRotation(point - camera.position()));
+    }
+}
+
+TEST_F(PlaygroundTest, WalkDriveTumbleOutAndShootTheCarUntilItExplodes) {
+    LogCapture log;
+    ASSERT_TRUE(Load());
+    Seconds(0.5f);
+    InputSystemManager& panel = *InputSystemManager::Instance;
+    GameObject& car = Named("Car");
+    GameObject& player = Named("Player");
+    Rigidbody& carBody = *car.GetComponent<Rigidbody>();
+
+    // Walk up to the driver's door until the enter button shows.
+    Stick(0, 0.8f);
+    for (int i = 0; i < 360 && !Named("DoorButton").activeSelf(); ++i) {
+        Seconds(kFrame);
+    }
+    ASSERT_TRUE(Named("DoorButton").activeSelf());
+    Stick(0, 0);
+    EXPECT_EQ(panel.Car.get(), &car);
+    Click("DoorButton");
+    EXPECT_EQ(player.transform().parent(), &car.transform());
+    Seconds(2.0f);
+    EXPECT_TRUE(Named("CameraFollow").GetComponent<CameraFollow>()->enabled());
+
+    // Drive ten seconds with throttle and some steering.
+    Press("GasButton");
+    Seconds(4.0f);
+    Press("LeftButton");
+    Seconds(1.5f);
+    Release("LeftButton");
+    Press("RightButton");
+    Seconds(1.5f);
+    Release("RightButton");
+    Seconds(3.0f);
+    const float speed = carBody.velocity().magnitude();
+    EXPECT_GT(speed, 8.0f);
+    EXPECT_GT(Vector3::Distance(car.transform().position(), Vector3(0, 0.75f, 8)), 40.0f);
+    EXPECT_NE(panel.Speedometer->text, "0");
+
+    // Leave at speed: the player tumbles out as a ragdoll and walks again 4 s later.
+    Release("GasButton");
+    Click("LeaveCarButton");
+    Seconds(2.6f);
+    EXPECT_TRUE(panel.RagDoll->activeSelf());
+    EXPECT_FALSE(
+        panel.Charcter->transform().GetChild(0)->GetComponent<SkinnedMeshRenderer>()->enabled());
+    Seconds(1.5f);
+    EXPECT_EQ(player.transform().parent(), nullptr);
+    EXPECT_TRUE(player.GetComponent<PlayerController>()->enabled());
+    Seconds(8.0f);
+    EXPECT_TRUE(Named("PlayerUI").activeSelf());
+
+    // Aim at the parked car and keep firing until it blows up.
+    Handle<GameObject> carHandle(car);
+    GameObject& rig = Named("CameraFollow");
+    const Transform& camera = Named("Main Camera").transform();
+    Click("WheelButton");
+    Seconds(kFrame);
+    Click("PistolEntry");
+    Press("ShootButton");
+    GameObject& explosion = car.transform().Find("Explosion")->gameObject();
+    for (int i = 0; i < 600 && !explosion.activeSelf(); ++i) {
+        AimRigAt(rig, camera, car.transform().position());
+        Seconds(kFrame);
+    }
+    Release("ShootButton");
+    EXPECT_TRUE(explosion.activeSelf());
+    EXPECT_FALSE(car.GetComponent<Dravik::CarController::CarController>()->enabled());
+    Seconds(7.5f);
+    EXPECT_FALSE(carHandle);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.lines().front().text;
+}
+
+}  // namespace
+}  // namespace player_test
