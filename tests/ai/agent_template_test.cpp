@@ -65,5 +65,28 @@ TEST_F(AgentTemplateTest, TheTemplatesAgentSeesTheTargetWithItsHead) {
     EXPECT_TRUE(agent->enemyToAttack);
 }
 
+TEST_F(AgentTemplateTest, RootMotionMovesTheBodyWhileTheMeshKeepsItsHeight) {
+    auto agentTemplate = engine::Template::FromFile("templates/agent.json");
+    ASSERT_TRUE(agentTemplate);
+    GameObject* object = agentTemplate->Instantiate(scene, {-5, 0, -5}, Quaternion::identity());
+    TarvixAI* agent = object->GetComponent<TarvixAI>();
+    agent->useRootMotion = true;
+    agent->normalStateBehaviour->SetEnabled(false);
+    agent->normalStateBehaviour.Reset();  // this test walks the agent itself
+    Run(1);
+    const Vector3 start = object->transform().position();
+    const Vector3 goal(-5, 0, 5);
+    for (int frame = 0; frame < 120; ++frame) {
+        agent->MoveTo(goal, 3.0f, 5.0f, "Walk", 0.25f, "front", 0.0f);
+        Run(1);
+    }
+    // The walk clip carries the body at its own speed, not at the 3 m/s asked for.
+    const float walked = Flat(object->transform().position(), start);
+    EXPECT_NEAR(walked, engine::Humanoid::kWalkSpeed * 2.0f, 0.6f);
+    EXPECT_NEAR(object->transform().position().y, 0.0f, 0.05f);
+    const Vector3 simulated = object->GetComponent<engine::NavMeshAgent>()->nextPosition();
+    EXPECT_LE(Flat(simulated, object->transform().position()), 0.4f + 0.05f);
+}
+
 }  // namespace
 }  // namespace ai_test
