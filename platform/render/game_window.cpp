@@ -99,7 +99,7 @@ int GameWindow::Run(Scene& scene, const LoopOptions& options) {
     if (!renderer) {
         renderer = &scene.AddSystem<RenderSystem>(width, height, true);
     }
-    renderer->AddOverlay(impl.overlay.get());
+    renderer->AddOverlay(impl.overlay.get(), 100);
     impl.overlay->SetScene(&scene);
     scene.SetRendering(true);
 

@@ -282,7 +282,7 @@ struct RenderSystem::Impl {
     gl::TextureCache textures;
     std::unordered_map<const Mesh*, MeshEntry> meshes;
     gl::GpuMesh scratch;
-    std::vector<OverlayProvider*> overlays;
+    std::vector<std::pair<int, OverlayProvider*>> overlays;
     OverlayPainter painter;
     RenderStats stats;
     int64_t frame = 0;
@@ -696,7 +696,7 @@ struct RenderSystem::Impl {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDisable(GL_DEPTH_TEST);
-        for (OverlayProvider* overlay : overlays) {
+        for (const auto& [order, overlay] : overlays) {
             overlay->DrawOverlay(painter, width, height);
             glUseProgram(overlayProgram);
             glUniform2f(overlayScreen, static_cast<float>(width), static_cast<float>(height));
@@ -776,16 +776,22 @@ int RenderSystem::height() const {
     return impl_->height;
 }
 
-void RenderSystem::AddOverlay(OverlayProvider* overlay) {
-    if (overlay && std::find(impl_->overlays.begin(), impl_->overlays.end(), overlay) ==
-                       impl_->overlays.end()) {
-        impl_->overlays.push_back(overlay);
+void RenderSystem::AddOverlay(OverlayProvider* overlay, int order) {
+    auto& list = impl_->overlays;
+    if (!overlay || std::any_of(list.begin(), list.end(),
+                                [overlay](const auto& entry) { return entry.second == overlay; })) {
+        return;
     }
+    auto at = std::upper_bound(list.begin(), list.end(), order,
+                               [](int value, const auto& entry) { return value < entry.first; });
+    list.insert(at, {order, overlay});
 }
 
 void RenderSystem::RemoveOverlay(OverlayProvider* overlay) {
     auto& list = impl_->overlays;
-    list.erase(std::remove(list.begin(), list.end(), overlay), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [overlay](const auto& entry) { return entry.second == overlay; }),
+               list.end());
 }
 
 void RenderSystem::Render(Scene& scene) {

@@ -40,8 +40,9 @@ class RenderSystem : public System {
     // Light every lit surface gets regardless of lights.
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
 
-    // Overlays are drawn in the order added; the caller keeps them alive while added.
-    void AddOverlay(OverlayProvider* overlay);
+    // Overlays are drawn by ascending order, then in the order added (later on top); the
+    // caller keeps them alive while added. Widgets use order 0, the debug overlay 100.
+    void AddOverlay(OverlayProvider* overlay, int order = 0);
     void RemoveOverlay(OverlayProvider* overlay);
 
     void Render(Scene& scene) override;

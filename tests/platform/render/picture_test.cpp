@@ -213,22 +213,30 @@ TEST_F(RenderTest, ScreenshotIsAPngWithTheTopRowFirst) {
     EXPECT_FALSE(renderer->SaveScreenshot("/nonexistent-folder/shot.png"));
 }
 
-class BlueCorner : public OverlayProvider {
+class Corner : public OverlayProvider {
   public:
+    explicit Corner(Color color) : color_(color) {}
     void DrawOverlay(Painter2D& painter, int, int) override {
-        painter.DrawQuad(Rect(0, 0, 8, 8), Color::blue());
+        painter.DrawQuad(Rect(0, 0, 8, 8), color_);
     }
+
+  private:
+    Color color_;
 };
 
 TEST_F(RenderTest, OverlaysDrawOverTheGradedPicture) {
-    BlueCorner corner;
-    renderer->AddOverlay(&corner);
+    Corner corner(Color::blue());
+    Corner under(Color::green());
+    renderer->AddOverlay(&corner, 5);
+    renderer->AddOverlay(&under, 1);  // a lower order draws first, so underneath
     ColorGrading& grading = camera->gameObject().AddComponent<ColorGrading>();
     grading.saturation = 0;  // the overlay keeps its colour
     const auto picture = Draw();
     EXPECT_THAT(picture->GetPixel(3, 3), NearColor(Color::blue()));
     EXPECT_THAT(picture->GetPixel(20, 20), NearColor(Color::black()));
     renderer->RemoveOverlay(&corner);
+    EXPECT_THAT(Draw()->GetPixel(3, 3), NearColor(Color::green()));
+    renderer->RemoveOverlay(&under);
 }
 
 }  // namespace
