@@ -303,7 +303,8 @@ bool TarvixAI::RayCastObjectColliders(GameObject& go, LayerMask layersToHit,
 bool TarvixAI::CheckTargetVisibleWithRay(const Transform& target, const Vector3& startDir,
                                          const Vector3& targetDir, float rayDistance,
                                          LayerMask layers) {
-    std::array<engine::RaycastHit, kRayHitCapacity> hits;
+    // One buffer for every agent: queries run on the game thread, one at a time.
+    static std::array<engine::RaycastHit, kRayHitCapacity> hits;
     const int count = engine::Physics::RaycastNonAlloc(startDir, targetDir, hits.data(),
                                                        kRayHitCapacity, rayDistance, layers);
     engine::Physics::SortByDistance(hits.data(), count);
@@ -326,7 +327,7 @@ bool TarvixAI::CheckTargetVisibleWithRay(const Transform& target, const Vector3&
 int TarvixAI::VisibleRayScore(const Vector3& origin, const Vector3& direction, float length,
                               LayerMask layers, const GameObject& go, bool dropZeroPoint,
                               float sphereRadius) {
-    std::array<engine::RaycastHit, kVisibleHitCapacity> hits;
+    static std::array<engine::RaycastHit, kVisibleHitCapacity> hits;
     const int count =
         sphereRadius > 0.0f
             ? engine::Physics::SphereCastNonAlloc(origin, sphereRadius, direction, hits.data(),

@@ -158,6 +158,7 @@ void BM_PatrollingAgents(benchmark::State& state) {
     city.scene.Run(kWarmupFrames, kFrame);
     double agentsMs = 0.0;
     double floorMs = 0.0;
+    double engineMs = 0.0;
     double frames = 0.0;
     engine::NavMeshPath path;
     std::array<engine::Collider*, 20> found{};
@@ -167,19 +168,32 @@ void BM_PatrollingAgents(benchmark::State& state) {
         city.scene.Run(kTimedFrames, kFrame);
         agentsMs += Milliseconds(started);
 
-        // The same agents as they stand now, their platform queries alone.
-        started = std::chrono::steady_clock::now();
+        // The same agents as they stand now, their platform queries alone; then the engine
+        // frame of the same scene with the agents' components off (physics, animation, mesh
+        // agents taking in the moves), for the breakdown.
+        for (TarvixAI* agent : city.agents) {
+            agent->SetEnabled(false);
+        }
         for (int frame = 0; frame < kTimedFrames; ++frame) {
+            started = std::chrono::steady_clock::now();
             for (int i = 0; i < agentCount; ++i) {
                 RawAgentFrame(city, *city.agents[i], frame, i, path, found, hits);
             }
+            floorMs += Milliseconds(started);
+            started = std::chrono::steady_clock::now();
+            city.scene.Step(kFrame);
+            engineMs += Milliseconds(started);
         }
-        floorMs += Milliseconds(started);
+        for (TarvixAI* agent : city.agents) {
+            agent->SetEnabled(true);
+        }
         frames += kTimedFrames;
     }
     state.counters["ms_per_frame"] = agentsMs / frames;
     state.counters["floor_ms_per_frame"] = floorMs / frames;
+    state.counters["engine_ms_per_frame"] = engineMs / frames;
     state.counters["ratio_to_floor"] = agentsMs / floorMs;
+    state.counters["ratio_to_floor_and_engine"] = agentsMs / (floorMs + engineMs);
     state.counters["us_per_agent_frame"] = agentsMs * 1000.0 / (frames * agentCount);
 }
 
