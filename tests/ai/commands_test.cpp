@@ -1,4 +1,5 @@
 #include "ai_fixture.h"
+#include "platform/audio/audio.h"
 
 namespace ai_test {
 namespace {
@@ -225,6 +226,24 @@ TEST_F(CommandTest, DistractRefusals) {
     agent.Distract({-5, 0, 5}, false);
     EXPECT_EQ(agent.previousState, State::alert);  // turned alert first
     EXPECT_EQ(agent.state, State::distracted);
+}
+
+TEST_F(CommandTest, DistractPlaysTheDistractedSoundOnlyWhenAskedAndNotAlreadyDistracted) {
+    auto asset = TarvixAISpace::AudioScriptable::Create();
+    auto clip = engine::AudioClip::FromSamples("huh", std::vector<float>(8000, 0.1f), 8000);
+    asset->distracted = {clip};
+    agent.audioScriptable = asset;
+    agent.Distract({-5, 0, 5}, true);  // the agent's switch is off
+    EXPECT_FALSE(agent.agentAudio->isPlaying());
+
+    agent.SetState(State::alert);
+    agent.playDistractedAudios = true;
+    agent.Distract({-6, 0, 6}, true);
+    EXPECT_TRUE(agent.agentAudio->isPlaying());
+    EXPECT_EQ(agent.agentAudio->clip, clip);
+    agent.StopAudio();
+    agent.Distract({-7, 0, 7}, true);  // already distracted: restarted without a sound
+    EXPECT_FALSE(agent.agentAudio->isPlaying());
 }
 
 }  // namespace

@@ -342,6 +342,49 @@ TEST_F(VisionTest, TurnToAttackStateRefusesEngagedHitAndDeadAgents) {
     }
 }
 
+TEST_F(VisionTest, IgnoringAnEnemyByState) {
+    GameObject& target = MakeTarget({-5, 0, 0});
+    auto* collider = target.GetComponent<engine::Collider>();
+    Start();
+    agent.enemyToAttack = &target;
+    agent.isAttacking = true;
+    agent.IgnoreEnemy(collider);
+    EXPECT_EQ(agent.state, State::alert);
+    EXPECT_FALSE(agent.enemyToAttack);
+    EXPECT_FALSE(agent.isAttacking);
+    EXPECT_EQ(agent.ignoredEnemyCollider(), collider);
+
+    agent.SetState(State::attack);
+    agent.IgnoreEnemy(nullptr);
+    EXPECT_EQ(agent.state, State::alert);
+    EXPECT_EQ(agent.ignoredEnemyCollider(), nullptr);
+
+    agent.SetState(State::surprised);
+    agent.IgnoreEnemy(collider);  // stops before recording the collider
+    EXPECT_EQ(agent.state, State::surprised);
+    EXPECT_EQ(agent.ignoredEnemyCollider(), nullptr);
+}
+
+TEST_F(VisionTest, SurprisedIsRefusedInHitAndRecordsWhereTheEnemyStood) {
+    GameObject& target = MakeTarget({-5, 0, 0});
+    agent.useSurprisedState = true;
+    Start();
+    agent.SetState(State::hit);
+    agent.Surprised();
+    EXPECT_EQ(agent.state, State::hit);
+    agent.SetState(State::normal);
+    agent.enemyToAttack = &target;
+    agent.Surprised();
+    EXPECT_EQ(agent.state, State::surprised);
+    EXPECT_EQ(agent.enemyPosOnSurprised, target.transform().position());
+
+    agent.SetEnabled(false);
+    agent.enemyToAttack.Reset();
+    agent.SetState(State::alert);
+    agent.SetEnemy(target, true, false);  // a disabled agent takes no enemy
+    EXPECT_EQ(agent.state, State::alert);
+}
+
 TEST_F(VisionTest, PreviousStateConesServeTheDistractedState) {
     Start();
     const std::pair<State, float> cases[] = {{State::normal, 90.0f},
