@@ -34,14 +34,12 @@ TEST_F(MovementTest, WalksATwoCornerPathAndArrivesWithinTwiceTheRadius) {
     EXPECT_LT(Flat(agent.pathCorner, goal), 0.05f);
     EXPECT_EQ(agent.animManager.currentState, "Walk");
 
-    Vector3 before = Position();
     Run(1);
     ASSERT_TRUE(agent.isPathReachable);
     float lastDistance = Flat(Position(), goal);
     int frames = 0;
     while (!agent.MoveTo(goal, 3.0f, 10.0f, "Walk", 0.25f, "front", 0.0f) && frames < 600) {
         lastDistance = Flat(Position(), goal);
-        before = Position();
         Run(1);
         ++frames;
     }
@@ -52,7 +50,6 @@ TEST_F(MovementTest, WalksATwoCornerPathAndArrivesWithinTwiceTheRadius) {
     // Arrived and unchanged goal: the shortcut answers without a new path.
     EXPECT_TRUE(agent.MoveTo(goal, 3.0f, 10.0f, "Walk", 0.25f, "front", 0.0f));
     EXPECT_FALSE(agent.movedToLocation);
-    (void)before;
 }
 
 TEST_F(MovementTest, WalksAroundTheWallThroughTheGap) {
@@ -65,9 +62,11 @@ TEST_F(MovementTest, WalksAroundTheWallThroughTheGap) {
 
 TEST_F(MovementTest, AnUnreachableGoalWithoutClosestDistanceLeavesTheAgentStanding) {
     const Vector3 start = Position();
-    for (const char* dir : {"front", "left"}) {
+    // No closest-point distance, or a direction other than "front": nothing to walk to.
+    const std::pair<const char*, float> cases[] = {{"front", 0.0f}, {"left", 5.0f}};
+    for (const auto& [dir, closestPointDistance] : cases) {
         EXPECT_FALSE(
-            agent.MoveTo({35, 0, 0}, 3.0f, 10.0f, "Walk", 0.25f, dir, 5.0f * (dir[0] == 'l')));
+            agent.MoveTo({35, 0, 0}, 3.0f, 10.0f, "Walk", 0.25f, dir, closestPointDistance));
         Run(1);
     }
     EXPECT_FALSE(agent.isPathReachable);

@@ -243,8 +243,7 @@ TEST_F(VisionTest, CompletelyVisibleNeedsTheRaysToTheLastSighting) {
         agent.vision.layersToDetect | agent.vision.hostileAndAlertLayers;
     EXPECT_TRUE(agent.CheckObjectCompletelyVisible(&target, layers, 3));
     EXPECT_FALSE(agent.CheckObjectCompletelyVisible(nullptr, layers, 1));
-    GameObject& screen = Box("Screen", {-5, 1.2f, -2}, {3, 3, 0.2f});
-    (void)screen;
+    Box("Screen", {-5, 1.2f, -2}, {3, 3, 0.2f});
     engine::Physics::SyncTransforms();
     EXPECT_FALSE(agent.CheckObjectCompletelyVisible(&target, layers, 1));
 }
