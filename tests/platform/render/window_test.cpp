@@ -84,9 +84,12 @@ TEST(GameWindow, RunsTheSceneAndWritesTheScreenshotAfterTheGivenTime) {
     if (!std::getenv(kChildFlag)) {
         VirtualDisplay xvfb;
         ASSERT_FALSE(xvfb.display().empty()) << "the window test needs Xvfb (package xvfb)";
-        const pid_t child = Spawn("/proc/self/exe", {"render_tests", "--gtest_filter=GameWindow.*"},
-                                  {std::string(kChildFlag) + "=1", "DISPLAY=" + xvfb.display(),
-                                   "LIBGL_ALWAYS_SOFTWARE=1"});
+        const pid_t child = Spawn(
+            "/proc/self/exe", {"render_tests", "--gtest_filter=GameWindow.*"},
+            {std::string(kChildFlag) + "=1", "DISPLAY=" + xvfb.display(), "LIBGL_ALWAYS_SOFTWARE=1",
+             // SDL's video start-up (D-Bus, the GL driver) keeps
+             // allocations for the life of the process.
+             "ASAN_OPTIONS=detect_leaks=0"});
         ASSERT_GT(child, 0);
         int status = 0;
         waitpid(child, &status, 0);
