@@ -94,6 +94,17 @@ TEST_F(SlotTest, SwitchingKeepsTheBehaviourAlreadyEnabledAndAnEmptySlotKeepsTheO
     EXPECT_EQ(agent.state, State::goingToCover);
 }
 
+TEST_F(SlotTest, TheAlertTagBehaviourIsSwitchedOffWhenTheStateMovesOn) {
+    agent.useNormalStateOnAwake = true;
+    Run(1);
+    agent.sawAlertTagName = "Suspicious";
+    agent.SetState(State::sawAlertTag);
+    EXPECT_EQ(EnabledProbe(), 9);
+    agent.SetState(State::alert);
+    EXPECT_EQ(EnabledProbe(), 1);
+    EXPECT_FALSE(alertTagProbe->enabled());
+}
+
 TEST_F(SlotTest, AnUnknownAlertTagEnablesNothingNew) {
     agent.useNormalStateOnAwake = true;
     Run(1);
