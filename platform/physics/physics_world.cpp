@@ -405,16 +405,18 @@ void WorldState::UpdateMassProperties(BodyState& body) {
         float total = 0.0f;
         const Transform& t = rigidbody.transform();
         const Quaternion inverse = Quaternion::Inverse(t.rotation());
-        // Triggers count too, so that switching a bone's collider between trigger and solid
-        // (ragdolls) leaves the body's frame, and so its joints, where they were.
+        // From the solid colliders; a body with none (a ragdoll bone whose collider is a
+        // trigger while animated) takes its triggers, so that switching the collider between
+        // trigger and solid leaves the body's frame, and so its joints, where they were.
         auto add = [&](const ColliderState* state) {
             const float volume = Volume(*state);
             const Vector3 centre = state->owner->transform().TransformPoint(state->owner->center);
             weighted += inverse * (centre - t.position()) * volume;
             total += volume;
         };
-        std::for_each(body.colliders.begin(), body.colliders.end(), add);
-        std::for_each(body.triggers.begin(), body.triggers.end(), add);
+        const std::vector<ColliderState*>& shapes =
+            body.colliders.empty() ? body.triggers : body.colliders;
+        std::for_each(shapes.begin(), shapes.end(), add);
         body.centerOfMass = total > 0.0f ? weighted / total : Vector3::zero();
     }
     const btTransform frame = BodyFrame(body);

@@ -159,8 +159,8 @@ namespace {
 
 // Surface speed limit of a spinning tyre: no torque spins a wheel faster than this.
 constexpr float kMaxSurfaceSpeed = 150.0f;  // metres per second
-// Below this sliding speed the tyre holds with its peak grip.
-constexpr float kStaticSlide = 0.3f;  // metres per second
+// Below this ground and sliding speed the tyre holds with its peak grip.
+constexpr float kStaticSpeed = 0.5f;  // metres per second
 
 // Scene-set values made safe to compute with.
 struct WheelSettings {
@@ -316,12 +316,14 @@ void WorldState::StepWheels(float seconds) {
                 static_cast<float>(rb.computeImpulseDenominator(ToBt(contact), ToBt(direction)));
             return 1.0f / (std::max(denominator, 1e-9f) * static_cast<float>(std::max(count, 1)));
         };
-        // A contact patch that barely slides grips with the curve's peak (static friction).
-        const auto grip = [load](const WheelFrictionCurve& curve, float slip, float slide) {
-            const float peak = curve.Evaluate(curve.extremumSlip);
-            return (std::fabs(slide) < kStaticSlide ? std::max(peak, curve.Evaluate(slip))
-                                                    : curve.Evaluate(slip)) *
-                   load;
+        // A nearly still tyre whose patch barely slides grips with the curve's peak (static
+        // friction: parked cars hold on slopes); a rolling one grips by its slip.
+        const bool creeping = std::fabs(alongForward) < kStaticSpeed;
+        const auto grip = [load, creeping](const WheelFrictionCurve& curve, float slip,
+                                           float slide) {
+            const float value = curve.Evaluate(slip);
+            const bool holding = creeping && std::fabs(slide) < kStaticSpeed;
+            return (holding ? std::max(curve.Evaluate(curve.extremumSlip), value) : value) * load;
         };
         float longLimit = grip(wheel.forwardFriction, forwardSlip, slipSpeed);
         float wanted = 0.0f;

@@ -169,6 +169,16 @@ TEST_F(PhysicsTest, CenterOfMassIsSettableAtRunTime) {
     EXPECT_TRUE(Near(body.centerOfMass(), {1, 0, 0}));
 }
 
+TEST_F(PhysicsTest, TriggersDoNotMoveTheCenterOfMassOfASolidBody) {
+    GameObject& car = Object("car", {0, 0, 0});
+    car.AddComponent<BoxCollider>().SetSize({2, 1, 4});
+    GameObject& door = Object("door", {3, 0, 0}, 0, &car.transform());
+    door.AddComponent<SphereCollider>().SetRadius(2.0f);
+    door.GetComponent<SphereCollider>()->SetTrigger(true);
+    Rigidbody& body = car.AddComponent<Rigidbody>();
+    EXPECT_TRUE(Near(body.centerOfMass(), Vector3::zero()));
+}
+
 TEST_F(PhysicsTest, ConstraintsFreezeChosenAxes) {
     Rigidbody& body = DynamicSphere("ball", {0, 5, 0});
     body.SetConstraints(RigidbodyConstraints::FreezePositionY |

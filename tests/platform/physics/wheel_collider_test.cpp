@@ -101,6 +101,18 @@ TEST_F(WheelTest, MotorTorqueAcceleratesAndBrakeTorqueStops) {
     EXPECT_NEAR(car.frontLeft->rpm(), 0.0f, 1e-3f);
 }
 
+TEST_F(WheelTest, FullThrottleRunsStraight) {
+    Ground();
+    Car car = MakeCar({0, 0.85f, -90});
+    Steps(25);
+    Motor(car.front(), 2600.0f);
+    Steps(500);  // ten seconds
+    EXPECT_GT(car.body->velocity().z, 20.0f);
+    EXPECT_LT(std::fabs(car.position().x), 0.5f);
+    const float heading = car.body->transform().eulerAngles().y;
+    EXPECT_LT(std::min(heading, 360.0f - heading), 1.0f);
+}
+
 TEST_F(WheelTest, SteerAngleSignTurnsRightAndLeft) {
     Ground();
     Car right = MakeCar({-20, 0.85f, 0});
