@@ -3,6 +3,7 @@
 #include "platform/core/reflection.h"
 #include "player/break_object.h"
 #include "player/bullet_detection.h"
+#include "player/desktop_controls.h"
 #include "player/gun_position.h"
 #include "player/gun_select.h"
 #include "player/gun_shells.h"
@@ -27,4 +28,5 @@ void RegisterPlayerComponents() {
     engine::RegisterComponent<BulletDetection>();
     engine::RegisterComponent<Dravik::TakeDamage::TakeDamage>();
     engine::RegisterComponent<BreakObject>();
+    engine::RegisterComponent<DesktopControls>();
 }

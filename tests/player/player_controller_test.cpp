@@ -123,3 +123,17 @@ TEST_F(OnFootTest, MovesAlongTheRootsAxesAndLogsTheDiagonal) {
 
 }  // namespace
 }  // namespace player_test
+
+namespace player_test {
+namespace {
+
+TEST_F(OnFootTest, AJumpLiftsThePlayerOffTheGround) {
+    Frames(30);
+    Input::Jump = true;
+    Frames(10);
+    EXPECT_GT(player->transform().position().y, 0.3f);
+    EXPECT_FALSE(walker->isgrounded);
+}
+
+}  // namespace
+}  // namespace player_test

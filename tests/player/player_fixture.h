@@ -104,6 +104,9 @@ class PlayerSceneTest : public ::testing::Test {
         controller = &player->AddComponent<CharacterController>();
         controller->SetRadius(0.4f);
         controller->SetCenter({0, 1, 0});
+        // A standing controller snaps back to the ground over drops up to its step offset,
+        // which swallows a jump's first upward moves; no step offset keeps jumps possible.
+        controller->SetStepOffset(0.0f);
         character = &Object("Charcter", &player->transform());
         characterMesh =
             &Object("Mesh", &character->transform()).AddComponent<SkinnedMeshRenderer>();

@@ -186,3 +186,50 @@ TEST_F(PlaygroundTest, WalkDriveTumbleOutAndShootTheCarUntilItExplodes) {
 
 }  // namespace
 }  // namespace player_test
+
+namespace player_test {
+namespace {
+
+TEST_F(PlaygroundTest, KeysDriveTheJoystickAndPressOnlyTheButtonsShown) {
+    ASSERT_TRUE(Load());
+    Seconds(0.5f);
+    GameObject& player = Named("Player");
+    const float startZ = player.transform().position().z;
+    input.PressKey(KeyCode::W);
+    Seconds(1.0f);
+    EXPECT_GT(player.transform().position().z, startZ + 1.0f);
+    EXPECT_GT(Named("Thumb").transform().localPosition().y, 50.0f);
+    input.ReleaseKey(KeyCode::W);
+    Seconds(0.5f);
+    EXPECT_EQ(VirtualInput::GetAxisRaw("Vertical"), 0.0f);
+
+    input.PressKey(KeyCode::Space);
+    Seconds(0.25f);
+    input.ReleaseKey(KeyCode::Space);
+    EXPECT_GT(player.transform().position().y, 0.2f);
+    Seconds(1.0f);
+
+    // At the driver's door: E enters, and the leave button it shows is not pressed with it.
+    player.GetComponent<CharacterController>()->SetEnabled(false);
+    player.transform().SetPosition({2.0f, 0.05f, 8.0f});
+    player.GetComponent<CharacterController>()->SetEnabled(true);
+    Seconds(0.5f);
+    ASSERT_TRUE(Named("DoorButton").activeSelf());
+    input.PressKey(KeyCode::E);
+    Seconds(kFrame);
+    input.ReleaseKey(KeyCode::E);
+    Seconds(kFrame);
+    EXPECT_EQ(player.transform().parent(), &Named("Car").transform());
+    Seconds(0.5f);
+    EXPECT_EQ(player.transform().parent(), &Named("Car").transform());
+    EXPECT_TRUE(Named("LeaveCarButton").activeInHierarchy());
+    input.PressKey(KeyCode::W);
+    Seconds(kFrame);
+    EXPECT_EQ(Input::Accelerator, 1.0f);
+    input.ReleaseKey(KeyCode::W);
+    Seconds(kFrame);
+    EXPECT_EQ(Input::Accelerator, 0.0f);
+}
+
+}  // namespace
+}  // namespace player_test
