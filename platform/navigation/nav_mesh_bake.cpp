@@ -471,6 +471,7 @@ bool NavSurface::Bake(const NavMeshGeometry& geometry, int maxThreads) {
         query.reset();
         return false;
     }
+    LabelRegions();
     polygons.resize(NavMeshWorld::kMaxPathPolygons);
     cornerVertices.resize(3 * (NavMeshWorld::kMaxPathPolygons + 2));
     return true;

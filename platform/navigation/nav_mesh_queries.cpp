@@ -137,33 +137,47 @@ float BoxDistanceSquared(const dtNavMesh& mesh, dtPolyRef ref, const Vector3& p)
     return (Vector3::Max(low, Vector3::Min(p, high)) - p).sqrMagnitude();
 }
 
-// Of the polygons the last search reached, the one whose surface comes nearest the goal, and
-// the corridor to it from the search's parent links (written into surface.polygons).
-int CorridorToNearestReached(const NavSurface& surface, const Vector3& goal, Vector3& nearest) {
-    const dtNodePool* pool = surface.query->getNodePool();
-    const dtNode* bestNode = nullptr;
+// Of the given polygons, the one whose surface comes nearest the goal (0 when none), with
+// that nearest point.
+dtPolyRef NearestToGoal(const NavSurface& surface, const std::vector<dtPolyRef>& polygons,
+                        const Vector3& goal, Vector3& nearest) {
+    dtPolyRef best = 0;
     float bestSquared = Mathf::Infinity;
     float goalArray[3];
     ToArray(goal, goalArray);
-    for (int i = 1; i <= pool->getNodeCount(); ++i) {
-        const dtNode* node = pool->getNodeAtIdx(static_cast<unsigned>(i));
-        if (!node || node->id == 0 ||
-            BoxDistanceSquared(*surface.mesh, node->id, goal) >= bestSquared) {
+    for (const dtPolyRef ref : polygons) {
+        if (BoxDistanceSquared(*surface.mesh, ref, goal) >= bestSquared) {
             continue;
         }
         float closest[3];
-        if (dtStatusFailed(
-                surface.query->closestPointOnPoly(node->id, goalArray, closest, nullptr))) {
+        if (dtStatusFailed(surface.query->closestPointOnPoly(ref, goalArray, closest, nullptr))) {
             continue;
         }
         const float squared = (FromArray(closest) - goal).sqrMagnitude();
         if (squared < bestSquared) {
             bestSquared = squared;
-            bestNode = node;
+            best = ref;
             nearest = FromArray(closest);
         }
     }
-    if (!bestNode) {
+    return best;
+}
+
+// Of the polygons the last search reached, the one whose surface comes nearest the goal, and
+// the corridor to it from the search's parent links (written into surface.polygons).
+int CorridorToNearestReached(const NavSurface& surface, const Vector3& goal, Vector3& nearest) {
+    dtNodePool* pool = surface.query->getNodePool();
+    std::vector<dtPolyRef>& reached = surface.candidates;
+    reached.clear();
+    for (int i = 1; i <= pool->getNodeCount(); ++i) {
+        const dtNode* node = pool->getNodeAtIdx(static_cast<unsigned>(i));
+        if (node && node->id != 0) {
+            reached.push_back(node->id);
+        }
+    }
+    const dtPolyRef best = NearestToGoal(surface, reached, goal, nearest);
+    dtNode* bestNode = nullptr;
+    if (best == 0 || pool->findNodes(best, &bestNode, 1) == 0) {
         return 0;
     }
     int length = 0;
@@ -211,19 +225,32 @@ bool NavMeshWorld::CalculatePath(const Vector3& from, const Vector3& to, int are
         return false;
     }
     const dtQueryFilter& filter = surface->Filter(areaMask);
+    // Between unconnected regions the path can only be partial: search straight for the
+    // nearest point of the start's region instead of exhausting the region first.
+    Vector3 goal = end.position;
+    dtPolyRef goalPolygon = end.polygon;
+    const bool everyArea = (areaMask & surface->presentAreas) == surface->presentAreas;
+    const int region = surface->RegionOf(start.polygon);
+    const bool apart = everyArea && region >= 0 && region != surface->RegionOf(end.polygon);
+    if (apart) {
+        goalPolygon = NearestToGoal(*surface, surface->regionPolygons[region], end.position, goal);
+        if (goalPolygon == 0) {
+            return false;
+        }
+    }
     float startArray[3], endArray[3];
     ToArray(start.position, startArray);
-    ToArray(end.position, endArray);
+    ToArray(goal, endArray);
     int polygonCount = 0;
     const dtStatus status = surface->query->findPath(
-        start.polygon, end.polygon, startArray, endArray, &filter, surface->polygons.data(),
+        start.polygon, goalPolygon, startArray, endArray, &filter, surface->polygons.data(),
         &polygonCount, static_cast<int>(surface->polygons.size()));
     if (dtStatusFailed(status) || polygonCount == 0) {
         return false;
     }
-    Vector3 goal = end.position;
-    const bool complete = surface->polygons[polygonCount - 1] == end.polygon;
-    if (!complete) {
+    const bool reached = surface->polygons[polygonCount - 1] == goalPolygon;
+    const bool complete = reached && !apart;
+    if (!reached) {
         polygonCount = CorridorToNearestReached(*surface, end.position, goal);
         if (polygonCount == 0) {
             return false;

@@ -61,6 +61,14 @@ class NavSurface {
 
     dtQueryFilter& Filter(int areaMask) const;
 
+    // Connected regions of the whole mesh (every area passable), labelled after a bake. Two
+    // polygons in different regions have no path between them under any area mask.
+    void LabelRegions();
+    int RegionOf(dtPolyRef polygon) const;
+    // Area flags of every polygon present, or-ed together.
+    int presentAreas = 0;
+    std::vector<std::vector<dtPolyRef>> regionPolygons;
+
     // Reused buffers (queries run on one thread).
     mutable std::vector<dtPolyRef> polygons;
     mutable std::vector<float> cornerVertices;
@@ -70,6 +78,7 @@ class NavSurface {
 
   private:
     mutable dtQueryFilter filter_;
+    std::vector<std::vector<int>> regionOf_;  // [tile index][polygon index]
 };
 
 struct NavMeshState {

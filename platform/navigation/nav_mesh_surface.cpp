@@ -169,6 +169,63 @@ float NavSurface::HeightAt(dtPolyRef polygon, const Vector3& point) const {
     return point.y;
 }
 
+void NavSurface::LabelRegions() {
+    const dtNavMesh& navMesh = *mesh;
+    regionOf_.assign(static_cast<size_t>(navMesh.getMaxTiles()), {});
+    regionPolygons.clear();
+    presentAreas = 0;
+    for (int i = 0; i < navMesh.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = navMesh.getTile(i);
+        if (tile && tile->header) {
+            regionOf_[i].assign(static_cast<size_t>(tile->header->polyCount), -1);
+        }
+    }
+    std::vector<dtPolyRef> pending;
+    for (int i = 0; i < navMesh.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = navMesh.getTile(i);
+        if (!tile || !tile->header) {
+            continue;
+        }
+        const dtPolyRef base = navMesh.getPolyRefBase(tile);
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            presentAreas |= tile->polys[p].flags;
+            if (regionOf_[i][p] >= 0) {
+                continue;
+            }
+            const int region = static_cast<int>(regionPolygons.size());
+            regionPolygons.emplace_back();
+            regionOf_[i][p] = region;
+            pending.assign(1, base | static_cast<dtPolyRef>(p));
+            while (!pending.empty()) {
+                const dtPolyRef ref = pending.back();
+                pending.pop_back();
+                regionPolygons[region].push_back(ref);
+                const dtMeshTile* at = nullptr;
+                const dtPoly* poly = nullptr;
+                navMesh.getTileAndPolyByRefUnsafe(ref, &at, &poly);
+                for (unsigned l = poly->firstLink; l != DT_NULL_LINK; l = at->links[l].next) {
+                    const dtPolyRef next = at->links[l].ref;
+                    int& label =
+                        regionOf_[navMesh.decodePolyIdTile(next)][navMesh.decodePolyIdPoly(next)];
+                    if (label < 0) {
+                        label = region;
+                        pending.push_back(next);
+                    }
+                }
+            }
+        }
+    }
+}
+
+int NavSurface::RegionOf(dtPolyRef polygon) const {
+    const unsigned tile = mesh->decodePolyIdTile(polygon);
+    const unsigned index = mesh->decodePolyIdPoly(polygon);
+    if (tile >= regionOf_.size() || index >= regionOf_[tile].size()) {
+        return -1;
+    }
+    return regionOf_[tile][index];
+}
+
 int NavSurface::AreaFlag(dtPolyRef polygon) const {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
