@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -256,7 +257,47 @@ struct InstanceGroup {
     int layer;
     bool castShadows;
     std::vector<Matrix4x4> models;
+    std::vector<Vector4> spheres;  // per instance: world centre and radius of its bounds
 };
+
+// The six planes of a view-projection's frustum (normals pointing in, not normalised).
+struct Frustum {
+    Vector4 planes[6];
+    explicit Frustum(const Matrix4x4& viewProjection) {
+        const Vector4 x = viewProjection.GetRow(0), y = viewProjection.GetRow(1),
+                      z = viewProjection.GetRow(2), w = viewProjection.GetRow(3);
+        planes[0] = w + x;
+        planes[1] = w - x;
+        planes[2] = w + y;
+        planes[3] = w - y;
+        planes[4] = w + z;
+        planes[5] = w - z;
+    }
+    bool MayContain(const Vector4& sphere) const {
+        for (const Vector4& p : planes) {
+            const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+            if (p.x * sphere.x + p.y * sphere.y + p.z * sphere.z + p.w < -sphere.w * length) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// World bounding sphere of a mesh's bounds under a placement. A mesh whose bounds were never
+// computed (a zero box) gets an endless sphere, so it is never culled by mistake.
+Vector4 BoundingSphere(const Bounds& local, const Matrix4x4& model) {
+    if (local.extents == Vector3::zero()) {
+        return Vector4(0, 0, 0, std::numeric_limits<float>::infinity());
+    }
+    const Vector3 centre = model.MultiplyPoint3x4(local.center);
+    float scale = 0.0f;
+    for (int column = 0; column < 3; ++column) {
+        const Vector4 axis = model.GetColumn(column);
+        scale = std::max(scale, std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z));
+    }
+    return Vector4(centre.x, centre.y, centre.z, local.extents.magnitude() * scale);
+}
 
 }  // namespace
 
@@ -468,9 +509,12 @@ struct RenderSystem::Impl {
                                        static_cast<const void*>(material), layer, casts);
             auto [it, added] = index.emplace(key, groups.size());
             if (added) {
-                groups.push_back({mesh, material, layer, casts, {}});
+                groups.push_back({mesh, material, layer, casts, {}, {}});
             }
-            groups[it->second].models.push_back(renderer->transform().localToWorldMatrix());
+            const Matrix4x4 model = renderer->transform().localToWorldMatrix();
+            groups[it->second].models.push_back(model);
+            groups[it->second].spheres.push_back(
+                BoundingSphere(filter->sharedMesh->bounds(), model));
         }
         return groups;
     }
@@ -559,6 +603,28 @@ struct RenderSystem::Impl {
         stats.triangles += group.mesh->gpu.indexCount / 3 * static_cast<int>(group.models.size());
     }
 
+    // Draws the instances whose bounds reach into the view.
+    void DrawVisible(const InstanceGroup& group, const Frustum& frustum) {
+        size_t inside = 0;
+        for (const Vector4& sphere : group.spheres) {
+            inside += frustum.MayContain(sphere);
+        }
+        if (inside == group.models.size()) {
+            DrawGroup(group);
+            return;
+        }
+        if (inside == 0) {
+            return;
+        }
+        InstanceGroup visible{group.mesh, group.material, group.layer, group.castShadows, {}, {}};
+        for (size_t i = 0; i < group.models.size(); ++i) {
+            if (frustum.MayContain(group.spheres[i])) {
+                visible.models.push_back(group.models[i]);
+            }
+        }
+        DrawGroup(visible);
+    }
+
     void DrawDynamic(DynamicRenderer& renderer, const Camera& camera, DynamicGeometry& geometry) {
         geometry.Clear();
         const Transform& eye = camera.transform();
@@ -622,6 +688,7 @@ struct RenderSystem::Impl {
         glDisable(GL_SCISSOR_TEST);
         const Matrix4x4 viewProjection =
             camera.projectionMatrix(static_cast<float>(w) / h) * camera.worldToCameraMatrix();
+        const Frustum frustum(viewProjection);
         glUseProgram(surface.program);
         glUniformMatrix4fv(surface.viewProjection, 1, GL_FALSE, viewProjection.data());
         SetLights(scene);
@@ -640,7 +707,7 @@ struct RenderSystem::Impl {
             for (const InstanceGroup& group : groups) {
                 if ((group.material->blend != BlendMode::Opaque) == transparent &&
                     camera.cullingMask.Contains(group.layer)) {
-                    DrawGroup(group);
+                    DrawVisible(group, frustum);
                 }
             }
             glDisable(GL_CULL_FACE);

@@ -273,3 +273,31 @@ TEST_F(RenderTest, ShadowsFallOnlyAtQualityLevelsThatHaveThem) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(RenderTest, InstancesOutsideTheViewAreNotSent) {
+    std::shared_ptr<Mesh> box = Mesh::Cube();
+    auto material = Material::Create(Color::red());
+    AddCube(Vector3::zero(), Color::red(), box, material);
+    AddCube({100, 0, 0}, Color::red(), box, material);  // far to the side
+    AddCube({0, 0, -20}, Color::red(), box, material);  // behind the camera
+    Draw();
+    EXPECT_EQ(renderer->stats().triangles, 12);
+    // A big plane whose centre is out of view still reaches into it.
+    GameObject& floor = scene->CreateObject("Floor");
+    floor.transform().SetPosition({0, -1, 60});
+    floor.AddComponent<MeshFilter>().sharedMesh = Mesh::Plane(200, 200);
+    floor.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    // A mesh built by hand without its bounds computed is never culled.
+    auto raw = std::make_shared<Mesh>();
+    raw->vertices = box->vertices;
+    raw->triangles = box->triangles;
+    AddCube({0, 0, 3}, Color::red(), raw, material);
+    Draw();
+    EXPECT_EQ(renderer->stats().triangles, 12 + 2 + 12);
+}
+
+}  // namespace
+}  // namespace engine::testing
