@@ -120,11 +120,8 @@ bool WheelCollider::isGrounded() const {
 }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
-    if (!state_->grounded) {
-        return false;
-    }
-    hit = state_->hit;
-    return true;
+    hit = state_->grounded ? state_->hit : WheelHit();
+    return state_->grounded;
 }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {

@@ -85,7 +85,8 @@ class WheelCollider : public Component {
     void SetSidewaysFriction(const WheelFrictionCurve& curve);
 
     bool isGrounded() const;
-    // The ground contact of the last fixed step; false (hit untouched) when airborne.
+    // The ground contact of the last fixed step; false, with an empty hit (zero slips), when
+    // airborne.
     bool GetGroundHit(WheelHit& hit) const;
     // Pose of the visible wheel: mount lowered by the current suspension travel, turned by
     // the steer angle and spun about its axle.

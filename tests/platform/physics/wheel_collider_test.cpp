@@ -221,7 +221,9 @@ TEST_F(WheelTest, AirborneWheelReportsNoGround) {
     hit.forwardSlip = 7.0f;
     EXPECT_FALSE(car.frontLeft->isGrounded());
     EXPECT_FALSE(car.frontLeft->GetGroundHit(hit));
-    EXPECT_FLOAT_EQ(hit.forwardSlip, 7.0f);
+    EXPECT_FLOAT_EQ(hit.forwardSlip, 0.0f);
+    EXPECT_FLOAT_EQ(hit.sidewaysSlip, 0.0f);
+    EXPECT_EQ(hit.collider, nullptr);
     EXPECT_GT(car.frontLeft->rpm(), 0.0f);  // spins freely
     Vector3 position;
     Quaternion rotation;
