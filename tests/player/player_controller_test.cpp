@@ -137,3 +137,34 @@ TEST_F(OnFootTest, AJumpLiftsThePlayerOffTheGround) {
 
 }  // namespace
 }  // namespace player_test
+
+namespace player_test {
+namespace {
+
+TEST_F(OnFootTest, NonFiniteTuningNeverCorruptsThePoses) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (float bad : {kNaN, kInf, -kInf}) {
+        walker->WalkSpeed = bad;
+        walker->RunSpeed = bad;
+        walker->LayerSpeed = bad;
+        walker->g = bad;
+        playerCamera->FollowSpeed = bad;
+        playerCamera->Aimfov = bad;
+        look->TouchSenstivity = bad;
+        Stick(0.5f, 0.5f);
+        Input::Aim = !Input::Aim;
+        Frames(10);
+        EXPECT_TRUE(player->transform().position().IsFinite());
+        EXPECT_TRUE(cameraRig->transform().position().IsFinite());
+        EXPECT_TRUE(std::isfinite(view->fieldOfView));
+        const Quaternion facing = character->transform().localRotation();
+        EXPECT_TRUE(std::isfinite(facing.x) && std::isfinite(facing.w));
+        for (int layer = 1; layer <= 4; ++layer) {
+            EXPECT_TRUE(std::isfinite(playerAnimator->GetLayerWeight(layer)));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace player_test
