@@ -10,6 +10,7 @@
 #include "vehicles/car_door.h"
 #include "vehicles/cinematic_view.h"
 #include "vehicles/damage.h"
+#include "vehicles/vehicle_assets.h"
 
 void RegisterVehicleComponents() {
     engine::RegisterComponent<Dravik::CarController::CarController>();
@@ -22,4 +23,5 @@ void RegisterVehicleComponents() {
     engine::RegisterComponent<CinematicView>();
     engine::RegisterComponent<CarDamage>();
     engine::RegisterComponent<Damage>();
+    RegisterVehicleAssets();
 }

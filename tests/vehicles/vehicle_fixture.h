@@ -203,10 +203,10 @@ class VehicleTest : public ::testing::Test {
         return object;
     }
 
-    // The ground: a 400 m square slab whose top is at y = 0.
-    void Ground() {
+    // The ground: a square slab `side` metres wide whose top is at y = 0.
+    void Ground(float side = 400.0f) {
         GameObject& ground = Object("Ground", nullptr, {0, -0.5f, 0});
-        ground.AddComponent<BoxCollider>().SetSize({400, 1, 400});
+        ground.AddComponent<BoxCollider>().SetSize({side, 1, side});
     }
 
     CarParts Car(const Vector3& position, bool gravity = false) {

@@ -1,0 +1,163 @@
+#include "platform/core/scene_file.h"
+#include "platform/render/render_system.h"
+#include "tests/vehicles/vehicle_fixture.h"
+
+namespace vehicles_test {
+namespace {
+
+// The vehicle templates of the game folder, instantiated on a flat ground with every engine
+// service they use.
+class VehicleTemplateTest : public VehicleTest {
+  protected:
+    VehicleTemplateTest() {
+        RegisterPhysicsComponents();
+        RegisterAnimationComponents();
+        RegisterAudioComponents();
+        AudioSynth::RegisterDemoClips();
+        RegisterRenderComponents();
+        SceneFile::SetDataRoot(VEHICLES_DATA_DIR);
+        scene.AddSystem<AudioMixer>();
+        Ground(1200.0f);
+    }
+
+    GameObject& Spawn(const char* file, const Vector3& position) {
+        std::shared_ptr<Template> vehicle = Template::FromFile(file);
+        if (!vehicle) {
+            throw std::runtime_error(std::string("cannot load ") + file);
+        }
+        GameObject* copy = vehicle->Instantiate(scene, position, Quaternion::identity());
+        if (!copy) {
+            throw std::runtime_error(std::string("cannot instantiate ") + file);
+        }
+        return *copy;
+    }
+    // Takes the parking brake off and hands the vehicle to the controller, as entering does.
+    CarController& Drive(GameObject& vehicle) {
+        vehicle.GetComponent<AutomaticBrakes>()->SetEnabled(false);
+        CarController& controller = *vehicle.GetComponent<CarController>();
+        controller.SetEnabled(true);
+        return controller;
+    }
+    float Speed(GameObject& vehicle) {
+        return vehicle.GetComponent<Rigidbody>()->velocity().magnitude();
+    }
+};
+
+TEST_F(VehicleTemplateTest, CarsKeepTheChildOrderTheDoorHandlersExpect) {
+    LogCapture log;
+    for (const char* file : {"templates/car.json", "templates/car_van.json"}) {
+        GameObject& car = Spawn(file, {0, 1, 0});
+        const Transform& root = car.transform();
+        EXPECT_EQ(root.GetChild(0)->gameObject().name(), "Seat") << file;
+        GameObject& door = root.GetChild(4)->gameObject();
+        EXPECT_EQ(door.name(), "RightDoor") << file;
+        ASSERT_NE(door.GetComponent<SphereCollider>(), nullptr) << file;
+        EXPECT_TRUE(door.GetComponent<SphereCollider>()->isTrigger);
+        EXPECT_EQ(car.GetComponent<CarController>()->carDoor.get(), door.GetComponent<CarDoor>());
+        EXPECT_TRUE(car.CompareTag("Car"));
+        for (const char* part : {"Smoke", "Explosion", "BurntBody", "RearLeftTrail"}) {
+            ASSERT_NE(root.Find(part), nullptr) << part;
+            EXPECT_FALSE(root.Find(part)->gameObject().activeSelf()) << part;
+        }
+        scene.DestroyImmediate(car);
+    }
+    GameObject& bike = Spawn("templates/bike.json", {0, 1, 0});
+    EXPECT_TRUE(bike.GetComponent<CarController>()->Bike);
+    EXPECT_EQ(bike.GetComponent<CarController>()->carDoor.get(), bike.GetComponent<CarDoor>());
+    EXPECT_GE(bike.transform().childCount(), 5);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
+}
+
+class CarTemplateTest : public VehicleTemplateTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CarTemplateTest, ReachesItsTopSpeedBrakesAndDrifts) {
+    LogCapture log;
+    GameObject& car = Spawn(GetParam(), {0, 1.0f, -450});
+    Seconds(1.0f);  // settle on the suspension, parked
+    Vector3 parked = car.GetComponent<Rigidbody>()->velocity();
+    parked.y = 0.0f;
+    EXPECT_LT(parked.magnitude(), 0.1f) << "the parking brake holds it";
+    EXPECT_GT(car.transform().up().y, 0.99f) << "level on its wheels";
+    CarController& controller = Drive(car);
+    Input::Accelerator = 1.0f;
+    float timeTo20 = -1.0f;
+    float top = 0.0f;
+    for (int frame = 1; frame <= 15 * 60; ++frame) {
+        Frames(1);
+        top = std::max(top, Speed(car));
+        if (timeTo20 < 0 && Speed(car) >= 20.0f) {
+            timeTo20 = frame * kFrame;
+        }
+    }
+    std::printf("%s: 0-20 m/s in %.1f s, top %.1f m/s, now %.1f m/s at z %.0f\n", GetParam(),
+                timeTo20, top, Speed(car), car.transform().position().z);
+    EXPECT_GT(timeTo20, 2.0f);
+    EXPECT_LT(timeTo20, 9.0f);
+    EXPECT_GE(top, 24.5f);
+    EXPECT_LE(top, 31.0f);
+    EXPECT_GT(controller.RunningAudioSource->pitch, 1.5f) << "the engine climbed the bands";
+
+    // Brake and steer hard: the rear steps out and the car squeals, marks the road and slows.
+    Input::Accelerator = 0.0f;
+    Input::Brake = true;
+    Input::HorizontalInput = 1.0f;
+    float slip = 0.0f;
+    bool squealed = false;
+    const float headingBefore = car.transform().eulerAngles().y;
+    for (int frame = 0; frame < 60; ++frame) {
+        Frames(1);
+        slip = std::max(slip, std::fabs(controller.hit.sidewaysSlip));
+        squealed = squealed || controller.AudioDriftSound->activeSelf();
+    }
+    std::printf("%s: braking turn, peak rear slip %.2f rad, %.1f m/s after 1 s\n", GetParam(), slip,
+                Speed(car));
+    EXPECT_TRUE(squealed);
+    EXPECT_TRUE(car.transform().Find("RearLeftTrail")->gameObject().activeSelf() ||
+                Speed(car) <= 0.5f);
+    EXPECT_GT(slip, 0.1f);
+    EXPECT_GT(std::fabs(Mathf::DeltaAngle(headingBefore, car.transform().eulerAngles().y)), 20.0f)
+        << "it turns while it slides";
+    Input::HorizontalInput = 0.0f;
+    Seconds(4.0f);
+    EXPECT_LT(Speed(car), 1.0f) << "stopped within 5 s of braking";
+    EXPECT_GT(car.transform().up().y, 0.9f) << "still on its wheels";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, CarTemplateTest,
+                         ::testing::Values("templates/car.json", "templates/car_van.json"));
+
+TEST_F(VehicleTemplateTest, BikeRidesAndStaysUpright) {
+    LogCapture log;
+    GameObject& bike = Spawn("templates/bike.json", {0, 0.8f, -450});
+    Seconds(1.0f);
+    Drive(bike);
+    Input::Accelerator = 1.0f;
+    float top = 0.0f;
+    for (int frame = 0; frame < 10 * 60; ++frame) {
+        Frames(1);
+        top = std::max(top, Speed(bike));
+    }
+    std::printf("bike: top %.1f m/s\n", top);
+    EXPECT_GT(top, 15.0f);
+    EXPECT_LE(top, 31.0f);
+    EXPECT_GT(bike.transform().up().y, 0.9f);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
+}
+
+TEST_F(VehicleTemplateTest, SpawnedCarsDentTheirOwnBodies) {
+    GameObject& first = Spawn("templates/car.json", {-5, 0.8f, 0});
+    GameObject& second = Spawn("templates/car.json", {5, 0.8f, 0});
+    Frames(2);
+    const std::vector<Vector3> before =
+        second.transform().Find("Body")->GetComponent<MeshFilter>()->mesh()->vertices;
+    first.GetComponent<Damage>()->OnMeshForce(
+        first.transform().position() + Vector3(0.9f, 0.5f, 2.1f), 1.0f);
+    EXPECT_NE(first.transform().Find("Body")->GetComponent<MeshFilter>()->mesh()->vertices, before);
+    EXPECT_EQ(second.transform().Find("Body")->GetComponent<MeshFilter>()->mesh()->vertices,
+              before);
+}
+
+}  // namespace
+}  // namespace vehicles_test

@@ -1,0 +1,95 @@
+#include "vehicles/vehicle_assets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/assets.h"
+#include "platform/render/material.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+void AddMaterial(const char* name, const engine::Color& color, engine::ShadingModel shading,
+                 engine::BlendMode blend = engine::BlendMode::Opaque) {
+    if (engine::AssetLibrary<engine::Material>::Find(name)) {
+        return;
+    }
+    std::shared_ptr<engine::Material> material = engine::Material::Create(color, shading);
+    material->name = name;
+    material->blend = blend;
+    engine::AssetLibrary<engine::Material>::Add(name, material);
+}
+
+void AddMesh(const char* name, const Vector3& size) {
+    if (engine::AssetLibrary<engine::Mesh>::Find(name)) {
+        return;
+    }
+    std::shared_ptr<engine::Mesh> mesh = SubdividedBox(size, 2.5f);
+    mesh->name = name;
+    engine::AssetLibrary<engine::Mesh>::Add(name, mesh);
+}
+
+int Cells(float length, float cellsPerMetre) {
+    return std::max(1, static_cast<int>(std::ceil(length * cellsPerMetre)));
+}
+
+// One face: a grid spanned by `across` and `up` (full edge vectors) around `centre`, facing
+// cross(up, across), which the callers choose to point outwards.
+void AddFace(engine::Mesh& mesh, const Vector3& centre, const Vector3& across, const Vector3& up,
+             float cellsPerMetre) {
+    const int columns = Cells(across.magnitude(), cellsPerMetre);
+    const int rows = Cells(up.magnitude(), cellsPerMetre);
+    const Vector3 normal = Vector3::Cross(up, across).normalized();
+    const auto first = static_cast<uint32_t>(mesh.vertices.size());
+    for (int row = 0; row <= rows; ++row) {
+        for (int column = 0; column <= columns; ++column) {
+            const float u = static_cast<float>(column) / columns;
+            const float v = static_cast<float>(row) / rows;
+            mesh.vertices.push_back(centre + across * (u - 0.5f) + up * (v - 0.5f));
+            mesh.normals.push_back(normal);
+            mesh.uvs.push_back(Vector2(u, v));
+        }
+    }
+    const auto stride = static_cast<uint32_t>(columns + 1);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const uint32_t a = first + static_cast<uint32_t>(row) * stride + column;
+            const uint32_t b = a + stride;
+            mesh.triangles.insert(mesh.triangles.end(), {a, b, b + 1, a, b + 1, a + 1});
+        }
+    }
+}
+}  // namespace
+
+std::shared_ptr<engine::Mesh> SubdividedBox(const Vector3& size, float cellsPerMetre) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    const Vector3 x(size.x, 0, 0), y(0, size.y, 0), z(0, 0, size.z);
+    AddFace(*mesh, x * 0.5f, z, y, cellsPerMetre);
+    AddFace(*mesh, x * -0.5f, z * -1.0f, y, cellsPerMetre);
+    AddFace(*mesh, y * 0.5f, x, z, cellsPerMetre);
+    AddFace(*mesh, y * -0.5f, x, z * -1.0f, cellsPerMetre);
+    AddFace(*mesh, z * 0.5f, x * -1.0f, y, cellsPerMetre);
+    AddFace(*mesh, z * -0.5f, x, y, cellsPerMetre);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+void RegisterVehicleAssets() {
+    using engine::BlendMode;
+    using engine::Color;
+    using engine::ShadingModel;
+    AddMaterial("Vehicle Paint Red", Color(0.75f, 0.08f, 0.06f), ShadingModel::Lit);
+    AddMaterial("Vehicle Paint Blue", Color(0.1f, 0.25f, 0.7f), ShadingModel::Lit);
+    AddMaterial("Vehicle Paint Black", Color(0.08f, 0.08f, 0.09f), ShadingModel::Lit);
+    AddMaterial("Vehicle Burnt", Color(0.12f, 0.1f, 0.09f), ShadingModel::Lit);
+    AddMaterial("Vehicle Tyre", Color(0.05f, 0.05f, 0.05f), ShadingModel::Lit);
+    AddMaterial("Vehicle Brake Light", Color(1.0f, 0.05f, 0.02f), ShadingModel::Unlit);
+    AddMaterial("Vehicle Skid", Color(0.05f, 0.05f, 0.05f, 0.8f), ShadingModel::Unlit,
+                BlendMode::Transparent);
+    AddMaterial("Vehicle Smoke", Color(0.35f, 0.35f, 0.35f, 0.6f), ShadingModel::Unlit,
+                BlendMode::Transparent);
+    AddMaterial("Vehicle Fire", Color(1.0f, 0.55f, 0.1f), ShadingModel::Unlit, BlendMode::Additive);
+    AddMesh("Vehicle Car Body", Vector3(1.8f, 0.8f, 4.2f));
+    AddMesh("Vehicle Van Body", Vector3(2.0f, 1.3f, 4.8f));
+}
