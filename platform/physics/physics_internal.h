@@ -213,6 +213,7 @@ struct WorldState {
     void SyncCollider(ColliderState& state);
     void SyncBody(BodyState& body);
     void SyncAll();
+    void SortBodies();  // parents before children, for the write-back
     void WriteBack();
 
     // The step.

@@ -222,8 +222,7 @@ void WorldState::AddBody(Rigidbody& rigidbody) {
     body.maxAngularVelocity = rigidbody.maxAngularVelocity;
     body.canSleep = rigidbody.canSleep;
     bodies.push_back(&body);
-    std::stable_sort(bodies.begin(), bodies.end(),
-                     [](const BodyState* a, const BodyState* b) { return a->depth < b->depth; });
+    SortBodies();
     ApplyBodySettings(body);
     UpdateMassProperties(body);
     body.body->setLinearVelocity(ToBt(body.velocity));
@@ -558,7 +557,18 @@ void WorldState::SyncBody(BodyState& body) {
     if (stamp != body.seenStamp) {
         body.seenStamp = stamp;
         TeleportBody(body);
+        // Re-parenting changes the depth, and poses are written back parents first.
+        const int depth = DepthOf(rigidbody.transform());
+        if (depth != body.depth) {
+            body.depth = depth;
+            SortBodies();
+        }
     }
+}
+
+void WorldState::SortBodies() {
+    std::stable_sort(bodies.begin(), bodies.end(),
+                     [](const BodyState* a, const BodyState* b) { return a->depth < b->depth; });
 }
 
 namespace {

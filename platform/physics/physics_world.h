@@ -19,8 +19,11 @@ struct WorldState;
 // (static colliders, kinematic bodies, teleported dynamic bodies), applies the frame's
 // forces, runs one simulation step of the fixed step's length, writes dynamic poses back to
 // transforms and then calls the contact and trigger callbacks of that step (begin, stay,
-// end; in a deterministic order). Colliders and bodies join it from their enable calls; a
-// scene without a PhysicsWorld simply has no physics.
+// end; in a deterministic order) on every component, enabled or not, of the two colliders'
+// objects and of their rigid bodies' objects. Collision callbacks need a simulated body on
+// one side; trigger callbacks a body or character controller. A collider that leaves the
+// world (disabled, destroyed) ends its contacts without end calls. Colliders and bodies join
+// from their enable calls; a scene without a PhysicsWorld simply has no physics.
 class PhysicsWorld : public System {
   public:
     PhysicsWorld();
