@@ -165,7 +165,7 @@ class TarvixAI : public engine::Component {
     // Logs "Trying to set state to a value that is not defined." for an undefined value.
     void SetState(State stateToTurnTo);
     void CheckState();
-    void EnableBehaviour(Behaviour behaviour);
+    void EnableBehaviour(const Behaviour& behaviour);
     void DisableAllBehaviours();
     // Scripting entry that also revives a dead agent: "normal" or "alert".
     void ChangeState(std::string stateStr);

@@ -146,7 +146,9 @@ void TarvixAI::OnDisable() {
 }
 
 void TarvixAI::OnUpdate() {
-    visionT = &visionTransform();
+    if (engine::Transform* looking = &visionTransform(); visionT.get() != looking) {
+        visionT = looking;
+    }
     if (useRootMotion && navmeshAgent) {
         const Vector3 gap = navmeshAgent->nextPosition() - transform().position();
         if (gap.magnitude() > AgentRadius()) {
@@ -204,7 +206,8 @@ void TarvixAI::CheckState() {
     switch (state) {
         case State::normal:
         case State::alert: {
-            Behaviour patrol = state == State::normal ? normalStateBehaviour : alertStateBehaviour;
+            const Behaviour& patrol =
+                state == State::normal ? normalStateBehaviour : alertStateBehaviour;
             EnableBehaviour(companionMode ? companionBehaviour : patrol);
             break;
         }
@@ -236,7 +239,7 @@ void TarvixAI::CheckState() {
     }
 }
 
-void TarvixAI::EnableBehaviour(Behaviour behaviour) {
+void TarvixAI::EnableBehaviour(const Behaviour& behaviour) {
     if (!behaviour || behaviour == lastEnabledBehaviour) {
         return;
     }
