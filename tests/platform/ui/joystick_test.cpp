@@ -28,6 +28,17 @@ TEST_F(JoystickTest, RawAxesFollowTheFingerAndSmoothedOnesCatchUp) {
     EXPECT_FLOAT_EQ(VirtualInput::GetAxis("Vertical"), 0.0f);
 }
 
+TEST_F(JoystickTest, OffsetsAreMeasuredInCanvasUnitsOnAScaledScreen) {
+    input.SetScreenSize(960, 540);  // half the reference size: 2 canvas units a pixel
+    const Rect base = stick.ScreenRect(960, 540);
+    ASSERT_FLOAT_EQ(base.width, 150);
+    input.BeginTouch(1, base.center());
+    input.MoveTouch(1, base.center() + Vector2(0, -25));
+    Frame();
+    EXPECT_FLOAT_EQ(VirtualInput::GetAxisRaw("Vertical"), -0.5f);
+    EXPECT_EQ(thumbObject.transform().localPosition(), Vector3(0, -50, 0));
+}
+
 TEST_F(JoystickTest, ThumbStopsAtTheMovementRange) {
     input.BeginTouch(1, {300, 300});
     input.MoveTouch(1, {300, 700});
