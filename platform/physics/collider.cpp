@@ -466,12 +466,18 @@ bool Collider::ContainsPoint(const Vector3& point) const {
         return false;
     }
     const ShapeFrame frame(*this);
-    const auto hull = detail::HullOf(*meshCollider.mesh, frame.scale);
-    hull->setMargin(0.0f);
+    // The world's hull when there is one (queries call this per hit and must not allocate).
+    std::unique_ptr<btConvexHullShape> temporary;
+    const btConvexShape* hull =
+        state_->world ? dynamic_cast<const btConvexHullShape*>(state_->shape.get()) : nullptr;
+    if (!hull) {
+        temporary = detail::HullOf(*meshCollider.mesh, frame.scale);
+        hull = temporary.get();
+    }
     btSphereShape probe(0.0);
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver depthSolver;
-    btGjkPairDetector detector(&probe, hull.get(), &simplex, &depthSolver);
+    btGjkPairDetector detector(&probe, hull, &simplex, &depthSolver);
     btDiscreteCollisionDetectorInterface::ClosestPointInput input;
     input.m_transformA = btTransform(btQuaternion::getIdentity(), detail::ToBt(point));
     input.m_transformB = detail::ToBt(frame.origin, frame.rotation);

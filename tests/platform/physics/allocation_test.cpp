@@ -39,12 +39,16 @@ TEST_F(PhysicsTest, BufferedQueriesDoNotAllocatePerCall) {
                   {1, 2, 1});
         DynamicSphere("ball", {static_cast<float>(i % 6) * 3.0f + 1.5f, 0.5f, 2.0f}, 0.4f);
     }
+    GameObject& rock = Object("rock", {-1, 1, 0});
+    MeshCollider& hull = rock.AddComponent<MeshCollider>();
+    hull.SetConvex(true);
+    hull.SetMesh(Mesh::Cube(0.5f));
     Steps(5);
     RaycastHit hits[20];
     Collider* colliders[20];
     RaycastHit hit;
     auto queries = [&] {
-        Physics::RaycastNonAlloc({-2, 1, 0.1f}, Vector3::right(), hits, 20);
+        ASSERT_GT(Physics::RaycastNonAlloc({-2, 1, 0.1f}, Vector3::right(), hits, 20), 1);
         Physics::SphereCastNonAlloc({-2, 1, 2}, 0.5f, Vector3::right(), hits, 20);
         Physics::OverlapSphereNonAlloc({6, 1, 6}, 20.0f, colliders, 20);
         Physics::CheckSphere({6, 1, 6}, 2.0f);
