@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -137,6 +138,18 @@ int GameWindow::Run(Scene& scene, const LoopOptions& options) {
     }
     renderer->RemoveOverlay(impl.overlay.get());
     return result;
+}
+
+bool ParseWindowSize(const std::string& text, WindowOptions& options) {
+    int width = 0, height = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width < 64 ||
+        height < 64 || width > 8192 || height > 8192) {
+        return false;
+    }
+    options.width = width;
+    options.height = height;
+    return true;
 }
 
 bool IsOpenableUrl(const std::string& url) {

@@ -16,6 +16,10 @@ struct WindowOptions {
     bool resizable = true;
 };
 
+// Reads a window size written "WIDTHxHEIGHT" (e.g. "1170x540"); false for anything else or
+// for sizes outside 64..8192.
+bool ParseWindowSize(const std::string& text, WindowOptions& options);
+
 // How long the loop runs and what it records.
 struct LoopOptions {
     // Game seconds after which to write `screenshotPath` (a PNG) and stop; with an empty

@@ -85,7 +85,7 @@ TEST(GameWindow, RunsTheSceneAndWritesTheScreenshotAfterTheGivenTime) {
         VirtualDisplay xvfb;
         ASSERT_FALSE(xvfb.display().empty()) << "the window test needs Xvfb (package xvfb)";
         const pid_t child = Spawn(
-            "/proc/self/exe", {"render_tests", "--gtest_filter=GameWindow.*"},
+            "/proc/self/exe", {"render_tests", "--gtest_filter=GameWindow.RunsThe*"},
             {std::string(kChildFlag) + "=1", "DISPLAY=" + xvfb.display(), "LIBGL_ALWAYS_SOFTWARE=1",
              // SDL's video start-up (D-Bus, the GL driver) keeps
              // allocations for the life of the process.
@@ -148,6 +148,17 @@ TEST(GameWindow, RunsTheSceneAndWritesTheScreenshotAfterTheGivenTime) {
     }
     window.reset();
     Log::SetStderrEnabled(true);
+}
+
+TEST(GameWindow, SizesReadAsWidthByHeight) {
+    WindowOptions options;
+    EXPECT_TRUE(ParseWindowSize("1170x540", options));
+    EXPECT_EQ(options.width, 1170);
+    EXPECT_EQ(options.height, 540);
+    for (const char* bad : {"1170", "1170x", "x540", "1170x540x", "10x10", "9000x100", "axb", ""}) {
+        EXPECT_FALSE(ParseWindowSize(bad, options)) << bad;
+    }
+    EXPECT_EQ(options.width, 1170);
 }
 
 TEST(OpenUrl, OnlyHttpsAddressesWithoutSpacesAreOpened) {
