@@ -13,6 +13,7 @@ struct OffscreenContext::Impl {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
+    EGLenum api = EGL_OPENGL_API;
 };
 
 namespace {
@@ -42,7 +43,8 @@ std::string EglError(const char* step) {
 
 }  // namespace
 
-std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
+std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error, GraphicsApi api) {
+    const bool es = api == GraphicsApi::OpenGLES30;
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     std::unique_ptr<OffscreenContext> made(new OffscreenContext());
     made->impl_ = std::make_unique<Impl>();
@@ -52,32 +54,35 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
         error = "no EGL display (is libegl-mesa0 installed?)";
         return nullptr;
     }
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-        error = EglError("eglBindAPI(OpenGL)");
+    if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
+        error = EglError(es ? "eglBindAPI(OpenGL ES)" : "eglBindAPI(OpenGL)");
         return nullptr;
     }
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_BIT, EGL_NONE};
+                                       es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
     eglChooseConfig(impl.display, configAttributes, &config, 1, &configs);
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+    const EGLint desktopAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                         3,
                                         EGL_CONTEXT_MINOR_VERSION,
                                         3,
                                         EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                         EGL_NONE};
+    const EGLint esAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 3, EGL_NONE};
+    const EGLint* contextAttributes = es ? esAttributes : desktopAttributes;
     impl.context = eglCreateContext(impl.display, configs > 0 ? config : EGL_NO_CONFIG_KHR,
                                     EGL_NO_CONTEXT, contextAttributes);
     if (impl.context == EGL_NO_CONTEXT) {
-        error = EglError("eglCreateContext(OpenGL 3.3 core)");
+        error = EglError(es ? "eglCreateContext(OpenGL ES 3.0)" : "eglCreateContext(OpenGL 3.3)");
         return nullptr;
     }
     if (configs > 0) {
         const EGLint pbuffer[] = {EGL_WIDTH, 16, EGL_HEIGHT, 16, EGL_NONE};
         impl.surface = eglCreatePbufferSurface(impl.display, config, pbuffer);
     }
+    impl.api = es ? EGL_OPENGL_ES_API : EGL_OPENGL_API;
     made->MakeCurrent();
     if (!glGetString(GL_VERSION)) {
         error = "the OpenGL context does not answer";
@@ -101,11 +106,21 @@ OffscreenContext::~OffscreenContext() {
 }
 
 void OffscreenContext::MakeCurrent() {
+    eglBindAPI(impl_->api);
     eglMakeCurrent(impl_->display, impl_->surface, impl_->surface, impl_->context);
 }
 
 std::string OffscreenContext::renderer() const {
     const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return text ? text : "";
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::string OffscreenContext::version() const {
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     return text ? text : "";
 }
 

@@ -301,3 +301,40 @@ TEST_F(RenderTest, InstancesOutsideTheViewAreNotSent) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// The same drawing code on OpenGL ES 3.0, as phones run it.
+TEST(RenderOnEs, RedCubeShadowsAndGradingWorkOnOpenGlEs3) {
+    std::string error;
+    std::unique_ptr<OffscreenContext> es = OffscreenContext::Create(error, GraphicsApi::OpenGLES30);
+    ASSERT_NE(es, nullptr) << "no OpenGL ES 3.0 context: " << error;
+    EXPECT_THAT(es->version(), ::testing::StartsWith("OpenGL ES 3"));
+    LogCapture log;
+    TimeState::Get().Reset();
+    QualitySettings::SetQualityLevel(2);  // multisampling and shadows
+    {
+        Scene scene;
+        RenderSystem& renderer = scene.AddSystem<RenderSystem>(64, 64);
+        ASSERT_TRUE(renderer.usable());
+        scene.SetRendering(true);
+        GameObject& eye = scene.CreateObject("Camera");
+        eye.transform().SetPosition({0, 0, -5});
+        eye.AddComponent<Camera>().backgroundColor = Color::black();
+        eye.AddComponent<ColorGrading>().saturation = 0;
+        scene.CreateObject("Sun").AddComponent<Light>();
+        GameObject& cube = scene.CreateObject("Cube");
+        cube.AddComponent<MeshFilter>().sharedMesh = Mesh::Cube();
+        cube.AddComponent<MeshRenderer>().SetSharedMaterial(Material::Create(Color::red()));
+        scene.Step(1.0f / 60.0f);
+        const Color centre = renderer.ReadPixels()->GetPixel(32, 32);
+        EXPECT_NEAR(centre.r, 0.2126f, 0.02f);
+        EXPECT_NEAR(centre.g, centre.r, 0.01f);
+    }
+    QualitySettings::SetQualityLevel(1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+}  // namespace
+}  // namespace engine::testing
