@@ -228,6 +228,30 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMillisecond);
 
+// One player-like controller: a fall move and a walk move per iteration, in the streets.
+void BM_CharacterControllerMove(benchmark::State& state) {
+    City& city = TheCity();
+    GameObject& player = city.scene.CreateObject("player");
+    player.transform().SetPosition({-150, 0.05f, 0});
+    CharacterController& controller = player.AddComponent<CharacterController>();
+    controller.center = {0, 1, 0};
+    float fall = 0.0f;
+    float walked = 0.0f;
+    for (auto _ : state) {
+        fall -= 9.81f / 60.0f;
+        controller.Move({0, fall / 60.0f, 0});
+        controller.Move({0.05f, 0, 0});
+        walked += 0.05f;
+        if (walked > 250.0f) {
+            player.transform().SetPosition({-150, 0.05f, 0});
+            walked = 0.0f;
+        }
+    }
+    state.counters["grounded"] = controller.isGrounded() ? 1 : 0;
+    city.scene.DestroyImmediate(player);
+}
+BENCHMARK(BM_CharacterControllerMove);
+
 // The same step phase by phase, timing Bullet's own stepSimulation inside it: the wheels
 // keep the cars awake, so a bare stepSimulation on a world left to settle would compare a
 // sleeping world with a driven one.
