@@ -1,5 +1,6 @@
 #include "game/game_scenes.h"
 
+#include "ai/core/register_ai_components.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
@@ -56,6 +57,7 @@ void RegisterScenes() {
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
     engine::AudioSynth::RegisterDemoClips();
+    RegisterAiComponents();
     engine::RegisterComponent<Spinner>();
     engine::SceneList::Register(0, BuildPlaceholder);
     engine::SceneList::Register(1, BuildPlaceholder);
