@@ -1,5 +1,7 @@
 #include "vehicles/damage.h"
 
+#include <cmath>
+
 using engine::Quaternion;
 using engine::Vector3;
 
@@ -44,6 +46,10 @@ void Damage::OnMeshForce(const engine::Vector4& originPosAndForce) {
 }
 
 void Damage::OnMeshForce(const Vector3& originPos, float force) {
+    // A non-finite request would write non-finite vertices: it dents nothing.
+    if (!std::isfinite(force) || !originPos.IsFinite()) {
+        return;
+    }
     force = engine::Mathf::Clamp01(force);
     for (const engine::Handle<engine::MeshFilter>& filter : meshfilters) {
         DentMesh(*filter, originPos, force);

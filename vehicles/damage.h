@@ -26,7 +26,8 @@ class Damage : public engine::Component {
 
     static void Describe(engine::TypeBuilder<Damage>& t);
 
-    // Dents around the world point with strength `force` (clamped to [0, 1]).
+    // Dents around the world point with strength `force` (clamped to [0, 1]); a non-finite
+    // point or force dents nothing.
     void OnMeshForce(const engine::Vector3& originPos, float force);
     // The same with x, y, z the point and w the force.
     void OnMeshForce(const engine::Vector4& originPosAndForce);

@@ -165,6 +165,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ImpactCase{{-25, 0, 0}, {0, 1, 0}, 0.0f},    // glancing: n . u = 0
                       ImpactCase{{-25, 0, 0}, {1, 0, 0}, 0.0f}));  // facing away: clamped
 
+TEST_F(DamageTest, NonFiniteRequestsAndImpactsDentNothing) {
+    Start({{1.2f, 0, 0}});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    damage->OnMeshForce(Vector3(1, 0, 0), nan);
+    damage->OnMeshForce(Vector3(1, 0, 0), inf);
+    damage->OnMeshForce(Vector3(nan, 0, 0), 1.0f);
+    damage->OnMeshForce(Vector4(1, inf, 0, 1));
+    Collision collision;
+    collision.relativeVelocity = {nan, 0, 0};
+    ContactPoint contact;
+    contact.point = {1, 0, 0};
+    contact.normal = {-1, 0, 0};
+    collision.contacts.push_back(contact);
+    damage->OnCollisionBegin(collision);
+    EXPECT_TRUE(Near(Vertices()[0], {1.2f, 0, 0}));
+    damage->OnMeshForce(Vector3(1, 0, 0), 1.0f);
+    EXPECT_TRUE(Near(Vertices()[0], {2.04f, 0, 0})) << "still dents afterwards";
+}
+
 TEST_F(DamageTest, ContactWithoutPointsLeavesTheMesh) {
     Start({{2, 0, 0}});
     const uint64_t version = filter->mesh()->version();
