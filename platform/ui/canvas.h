@@ -8,7 +8,7 @@ namespace engine {
 // out in canvas units that scale with the screen so the layout fits any aspect ratio: the
 // scale blends (in log space) between width / reference width and height / reference height
 // by matchWidthOrHeight (0 width, 1 height). Canvases with a higher sortOrder draw on top and
-// are hit first.
+// are hit first. Disabling the component hides its widgets and stops their events.
 class Canvas : public Component {
     SANDBOX_COMPONENT(Canvas, Component)
 

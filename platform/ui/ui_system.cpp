@@ -26,7 +26,10 @@ void Collect(const Transform& at, int sortOrder, std::vector<Ordered>& out) {
     if (!object.activeInHierarchy()) {
         return;
     }
-    if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && canvas->enabled()) {
+    if (const Canvas* canvas = object.GetComponent<Canvas>()) {
+        if (!canvas->enabled()) {
+            return;  // a disabled canvas hides everything under it
+        }
         sortOrder = canvas->sortOrder;
     }
     for (Widget* widget : object.GetComponents<Widget>()) {

@@ -137,9 +137,14 @@ TEST_F(UiTest, DeactivatedWidgetIgnoresTouchesAndLetsThemThrough) {
     input.BeginTouch(2, {500, 500});
     Frame();
     EXPECT_EQ(below.pressCount(), 1);
-    // A disabled component counts as hidden too.
+    // A disabled component counts as hidden too, and so does everything under a disabled
+    // canvas.
+    hidden.gameObject().SetActive(true);
     below.SetEnabled(false);
+    EXPECT_EQ(ui.HitTest(scene, {500, 500}, 1920, 1080), &hidden);
+    canvas.GetComponent<Canvas>()->SetEnabled(false);
     EXPECT_EQ(ui.HitTest(scene, {500, 500}, 1920, 1080), nullptr);
+    EXPECT_TRUE(ui.WidgetsInOrder(scene).empty());
 }
 
 TEST_F(UiTest, HidingAPressedButtonDropsItsPress) {
