@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/audio/audio.h"
 #include "platform/core/mesh.h"
 #include "platform/core/scene_file.h"
@@ -162,6 +164,11 @@ TEST_F(PlaygroundTest, WalkDriveTumbleOutAndShootTheCarUntilItExplodes) {
     EXPECT_TRUE(player.GetComponent<PlayerController>()->enabled());
     Seconds(8.0f);
     EXPECT_TRUE(Named("PlayerUI").activeSelf());
+    // The stand-up writes where the ragdoll's hips were.
+    const bool hipsLogged = std::any_of(
+        log.lines().begin(), log.lines().end(),
+        [](const LogLine& l) { return l.level == LogLevel::Info && l.text.rfind("(", 0) == 0; });
+    EXPECT_TRUE(hipsLogged);
 
     // Aim at the parked car and keep firing until it blows up.
     Handle<GameObject> carHandle(car);
