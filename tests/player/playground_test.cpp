@@ -98,7 +98,8 @@ TEST_F(PlaygroundTest, LoadsWithTheHierarchyTheHandlersExpect) {
     EXPECT_EQ(character.GetChild(0)->gameObject().name(), "Mesh");
     EXPECT_EQ(character.GetChild(1)->gameObject().name(), "Hips");
     EXPECT_EQ(Named("Car").transform().GetChild(4)->gameObject().name(), "RightDoor");
-    EXPECT_TRUE(Named("CameraFollow").GetComponent<PlayerCamera>() == nullptr);
+    EXPECT_EQ(Named("Main Camera").transform().parent(), &Named("CameraFollow").transform());
+    EXPECT_NE(Named("Main Camera").GetComponent<PlayerCamera>(), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.lines().front().text;
 }
 
