@@ -159,6 +159,41 @@ void BM_SkinnedHumanoids(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinnedHumanoids)->Unit(benchmark::kMillisecond);
 
+// The CPU skinning of the same 500 figures alone, without drawing.
+void BM_SkinningOnly(benchmark::State& state) {
+    TimeState::Get().Reset();
+    Scene scene;
+    const Humanoid figure = BuildHumanoid();
+    std::vector<SkinnedMeshRenderer*> skins;
+    for (int i = 0; i < 500; ++i) {
+        GameObject& root = scene.CreateObject("Humanoid");
+        SkinnedMeshRenderer& skin = root.AddComponent<SkinnedMeshRenderer>();
+        skin.sharedMesh = figure.mesh;
+        skin.boneWeights = figure.weights;
+        std::vector<Transform*> bones;
+        for (int bone = 0; bone < 7; ++bone) {
+            Transform* parent =
+                figure.parents[bone] < 0 ? &root.transform() : bones[figure.parents[bone]];
+            Transform& t = scene.CreateObject("Bone", parent).transform();
+            t.SetLocalPosition(figure.boneOffsets[bone]);
+            bones.push_back(&t);
+            skin.bones.emplace_back(&t);
+        }
+        skin.BindToCurrentPose();
+        skins.push_back(&skin);
+    }
+    DynamicGeometry geometry;
+    for (auto _ : state) {
+        for (SkinnedMeshRenderer* skin : skins) {
+            geometry.Clear();
+            skin->BuildGeometry({}, {}, {}, geometry);
+        }
+        benchmark::DoNotOptimize(geometry.positions.data());
+    }
+    state.counters["vertices_per_figure"] = static_cast<double>(figure.mesh->vertices.size());
+}
+BENCHMARK(BM_SkinningOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace engine
 BENCHMARK_MAIN();

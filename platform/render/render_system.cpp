@@ -323,6 +323,7 @@ struct RenderSystem::Impl {
     gl::TextureCache textures;
     std::unordered_map<const Mesh*, MeshEntry> meshes;
     gl::GpuMesh scratch;
+    std::vector<gl::Vertex> dynamicVertices;  // reused between dynamic draws
     std::vector<std::pair<int, OverlayProvider*>> overlays;
     OverlayPainter painter;
     RenderStats stats;
@@ -634,7 +635,8 @@ struct RenderSystem::Impl {
         if (geometry.triangles.empty()) {
             return;
         }
-        std::vector<gl::Vertex> vertices(geometry.positions.size());
+        std::vector<gl::Vertex>& vertices = dynamicVertices;
+        vertices.resize(geometry.positions.size());
         for (size_t i = 0; i < vertices.size(); ++i) {
             const Vector3& p = geometry.positions[i];
             const Vector3 n = i < geometry.normals.size() ? geometry.normals[i] : Vector3::up();

@@ -29,25 +29,34 @@ void SkinnedMeshRenderer::BuildGeometry(const Vector3&, const Vector3&, const Ve
     }
     const bool skinned = !skin.empty() && boneWeights.size() == mesh.vertices.size();
     const auto base = static_cast<uint32_t>(out.positions.size());
+    const size_t total = out.positions.size() + mesh.vertices.size();
+    out.positions.reserve(total);
+    out.normals.reserve(total);
+    out.uvs.reserve(total);
+    out.colors.reserve(total);
+    const int boneCount = static_cast<int>(skin.size());
     for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+        const Vector3& vertex = mesh.vertices[v];
         const Vector3 normal = v < mesh.normals.size() ? mesh.normals[v] : Vector3::up();
-        Vector3 position = rigid.MultiplyPoint3x4(mesh.vertices[v]);
-        Vector3 turned = rigid.MultiplyVector(normal);
+        Vector3 position, turned;
+        float total = 0.0f;
         if (skinned) {
-            position = turned = Vector3::zero();
-            float total = 0.0f;
             const BoneWeight& weight = boneWeights[v];
             for (int k = 0; k < 4; ++k) {
                 const int bone = weight.bones[k];
                 const float w = weight.weights[k];
-                if (w <= 0.0f || bone < 0 || bone >= static_cast<int>(skin.size())) {
-                    continue;
+                if (w > 0.0f && bone >= 0 && bone < boneCount) {
+                    position += skin[bone].MultiplyPoint3x4(vertex) * w;
+                    turned += skin[bone].MultiplyVector(normal) * w;
+                    total += w;
                 }
-                position += skin[bone].MultiplyPoint3x4(mesh.vertices[v]) * w;
-                turned += skin[bone].MultiplyVector(normal) * w;
-                total += w;
             }
-            position = total > 0.0f ? position / total : rigid.MultiplyPoint3x4(mesh.vertices[v]);
+        }
+        if (total > 0.0f) {
+            position = position / total;
+        } else {
+            position = rigid.MultiplyPoint3x4(vertex);
+            turned = rigid.MultiplyVector(normal);
         }
         out.positions.push_back(position);
         out.normals.push_back(turned.normalized());
