@@ -22,6 +22,9 @@ void CameraFollow::Describe(engine::TypeBuilder<CameraFollow>& t) {
 
 void CameraFollow::OnFixedUpdate() {
     Car = engine::Require(InputSystemManager::Instance).Car;
+    if (!Car) {
+        return;
+    }
     engine::GameObject& vehicle = *Car;
     auto* controller = vehicle.GetComponent<Dravik::CarController::CarController>();
     if (!controller) {

@@ -208,6 +208,7 @@ TEST_F(CameraFollowTest, BikeOffsetForABike) {
 }
 
 TEST_F(CameraFollowTest, NoVehicleOrNoControllerLeavesTheRig) {
+    LogCapture log;
     GameObject& crate = Object("Crate", nullptr, {20, 0, 20});
     panel->Car = &crate;
     const Vector3 start = cameraRig->transform().position();
@@ -216,6 +217,7 @@ TEST_F(CameraFollowTest, NoVehicleOrNoControllerLeavesTheRig) {
     panel->Car.Reset();
     scene.Step(0.02f);
     EXPECT_EQ(cameraRig->transform().position(), start);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "nothing is reported";
 }
 
 // The vehicle blows up with the player in it: the player is sent out first and survives the
