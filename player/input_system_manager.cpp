@@ -1,5 +1,6 @@
 #include "player/input_system_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/log.h"
