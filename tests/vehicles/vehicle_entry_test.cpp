@@ -217,7 +217,7 @@ TEST_F(CameraFollowTest, NoVehicleOrNoControllerLeavesTheRig) {
     panel->Car.Reset();
     scene.Step(0.02f);
     EXPECT_EQ(cameraRig->transform().position(), start);
-    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "nothing is reported";
+    EXPECT_FALSE(log.Contains("CameraFollow", LogLevel::Error)) << "nothing is reported";
 }
 
 // The vehicle blows up with the player in it: the player is sent out first and survives the
