@@ -122,7 +122,7 @@ TEST_F(PlaygroundPictureTest, OnFootAimingDrivingAndCinematic) {
     Seconds(3.0f);
     Picture("playground_driving");
     panel.CinematicView();
-    Seconds(1.0f);
+    Seconds(1.0f);  // the first shot: ahead of the car, looking back
     Picture("playground_cinematic");
 }
 
