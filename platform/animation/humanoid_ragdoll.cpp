@@ -8,8 +8,10 @@
 namespace engine::Humanoid {
 
 const std::vector<RagdollPart>& RagdollParts() {
+    // The hips capsule stands upright and stays narrower than the hanging arms: a forearm
+    // overlapping the hips would be kicked away from them when the ragdoll is released.
     static const std::vector<RagdollPart> parts = {
-        {Hips, -1, {0, 0.05f, 0}, 0.15f, 0.40f, 0, 12.0f, 0, 0, 0},
+        {Hips, -1, {0, 0.05f, 0}, 0.14f, 0.34f, 1, 12.0f, 0, 0, 0},
         {Chest, Hips, {0, 0.10f, 0}, 0.16f, 0.46f, 0, 14.0f, -20, 20, 10},
         {Head, Chest, {0, 0.10f, 0}, 0.11f, 0.22f, 1, 5.0f, -40, 25, 25},
         {LeftUpperArm, Chest, {0, -0.14f, 0}, 0.05f, 0.30f, 1, 2.0f, -70, 10, 50},
@@ -53,6 +55,7 @@ std::vector<Collider*> AddRagdoll(GameObject& root, RagdollMode mode) {
             joint.highTwistLimit = part.highTwist;
             joint.swing1Limit = part.swing;
             joint.swing2Limit = part.swing;
+            joint.enableCollision = false;
         }
         colliders.push_back(&capsule);
     }
