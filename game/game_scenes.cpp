@@ -1,6 +1,7 @@
 #include "game/game_scenes.h"
 
 #include "ai/core/register_ai_components.h"
+#include "game/placeholder_scenes.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
@@ -9,42 +10,20 @@
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/render_system.h"
 #include "platform/ui/ui_system.h"
 
 namespace game {
-namespace {
-
-// Turns its object at a steady rate: the placeholder scene's only behaviour.
-class Spinner : public engine::Component {
-    SANDBOX_COMPONENT(Spinner, engine::Component)
-
-  public:
-    static void Describe(engine::TypeBuilder<Spinner>& type) {
-        type.Field("degreesPerSecond", &Spinner::degreesPerSecond);
-    }
-    float degreesPerSecond = 90.0f;  // degrees per second about world up
-
-    void OnUpdate() override {
-        transform().Rotate(engine::Vector3::up(), degreesPerSecond * engine::Time::deltaTime(),
-                           engine::Space::World);
-    }
-};
-
-bool BuildPlaceholder(engine::Scene& scene) {
-    engine::GameObject& ground = scene.CreateObject("Ground");
-    ground.transform().SetLocalScale({200, 1, 200});
-    for (int i = 0; i < 8; ++i) {
-        engine::GameObject& prop = scene.CreateObject("Prop " + std::to_string(i));
-        prop.transform().SetPosition(
-            {engine::Random::Range(-20.0f, 20.0f), 0.5f, engine::Random::Range(-20.0f, 20.0f)});
-        prop.AddComponent<Spinner>().degreesPerSecond = engine::Random::Range(30.0f, 120.0f);
-    }
-    return true;
-}
-
-}  // namespace
 
 void InstallSystems(engine::Scene& scene, bool windowed) {
+    // Input first: widgets and every component read this frame's input. The window adds
+    // the renderer itself once its GL context exists.
+    scene.AddSystem<engine::InputSystem>();
+    scene.AddSystem<engine::UiSystem>();
+    scene.AddSystem<engine::PhysicsWorld>(scene);
+    scene.AddSystem<engine::NavMeshWorld>(scene);
+    scene.AddSystem<engine::AnimationSystem>();
+    scene.AddSystem<engine::AudioMixer>(windowed);
     scene.SetRendering(windowed);
 }
 
@@ -56,11 +35,12 @@ void RegisterScenes() {
     engine::RegisterNavigationComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
+    engine::RegisterRenderComponents();
     engine::AudioSynth::RegisterDemoClips();
     RegisterAiComponents();
-    engine::RegisterComponent<Spinner>();
-    engine::SceneList::Register(0, BuildPlaceholder);
-    engine::SceneList::Register(1, BuildPlaceholder);
+    RegisterPlaceholderComponents();
+    engine::SceneList::Register(0, BuildMenuScene);
+    engine::SceneList::Register(1, BuildPlaceholderGameScene);
 }
 
 }  // namespace game

@@ -69,6 +69,26 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& argume
                 return std::nullopt;
             }
             options.seed = static_cast<uint64_t>(seed);
+        } else if (argument == "--screenshot") {
+            const std::string* text = value();
+            if (!text || text->empty()) {
+                error = error.empty() ? "--screenshot needs a file name" : error;
+                return std::nullopt;
+            }
+            options.screenshotPath = *text;
+        } else if (argument == "--after") {
+            const std::string* text = value();
+            if (!text || !ParseFloat(*text, options.screenshotAfter) ||
+                options.screenshotAfter <= 0.0f) {
+                error = error.empty() ? "--after needs a positive number of seconds" : error;
+                return std::nullopt;
+            }
+        } else if (argument == "--size") {
+            const std::string* text = value();
+            if (!text) {
+                return std::nullopt;
+            }
+            options.windowSize = *text;
         } else {
             error = "unknown argument " + argument;
             return std::nullopt;

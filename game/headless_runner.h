@@ -13,10 +13,13 @@ struct RunOptions {
     int scene = 1;          // build index (0 the menu, 1 the game)
     uint64_t seed = 1;      // global random seed
     float frameTime = 1.0f / 60.0f;
+    std::string screenshotPath;    // window only: write this PNG and stop
+    float screenshotAfter = 1.0f;  // game seconds before the screenshot, > 0
+    std::string windowSize;        // window only: "WIDTHxHEIGHT", empty for the default
 };
 
-// Parses `--headless --seconds S --scene N --seed K`; nullopt (with `error` set) when an
-// argument is unknown or malformed.
+// Parses `--headless --seconds S --scene N --seed K --screenshot FILE --after S --size WxH`;
+// nullopt (with `error` set) when an argument is unknown or malformed.
 std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& arguments,
                                           std::string& error);
 
