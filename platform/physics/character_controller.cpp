@@ -15,6 +15,7 @@ namespace {
 constexpr int kMaxSlides = 4;
 constexpr int kMaxDepenetrations = 4;
 constexpr float kTiny = 1e-6f;
+constexpr float kBackoff = 0.1f;  // metres a sweep starts behind the capsule
 
 enum class Pass { Up, Side, Down };
 
@@ -75,7 +76,7 @@ class ControllerMove {
         for (int i = 0; i < kMaxSlides && move.sqrMagnitude() > kTiny * kTiny; ++i) {
             float fraction = 1.0f;
             Vector3 normal;
-            if (!Sweep(position, move, fraction, normal)) {
+            if (!Sweep(position, move, pass, fraction, normal)) {
                 return position + move;
             }
             const float length = move.magnitude();
@@ -158,21 +159,38 @@ class ControllerMove {
         return Vector3::zero();
     }
 
-    // The first solid hit along `move` that the capsule moves into.
-    bool Sweep(const Vector3& position, const Vector3& move, float& fraction, Vector3& normal) {
-        const auto* shape = static_cast<const btConvexShape*>(state_.shape.get());
-        const btTransform from(btQuaternion::getIdentity(), ToBt(position));
-        const btTransform to(btQuaternion::getIdentity(), ToBt(position + move));
+    // The first solid hit along `move` that the capsule moves into. The sweep starts a little
+    // behind the capsule: Bullet's sweeps that begin in near contact fall back to penetration
+    // solving and cost tens of times more, and a contact already touching is still found.
+    // Straight up or down only the top or bottom sphere of the capsule can meet anything
+    // first, and a sphere sweeps faster than a capsule.
+    bool Sweep(const Vector3& position, const Vector3& move, Pass pass, float& fraction,
+               Vector3& normal) {
+        const auto& capsule = static_cast<const btCapsuleShape&>(*state_.shape);
+        const btSphereShape end(capsule.getRadius());
+        const btConvexShape* shape = &capsule;
+        Vector3 start = position;
+        if (pass != Pass::Side) {
+            shape = &end;
+            const float half = static_cast<float>(capsule.getHalfHeight());
+            start.y += pass == Pass::Up ? half : -half;
+        }
+        const float length = move.magnitude();
+        const Vector3 direction = move / length;
+        const float total = length + kBackoff;
+        const btTransform from(btQuaternion::getIdentity(), ToBt(start - direction * kBackoff));
+        const btTransform to(btQuaternion::getIdentity(), ToBt(start + move));
         bool found = false;
         fraction = 1.0f;
         SweepConvex(world_, *shape, from, to, filter_,
                     [&](ColliderState&, float f, const Vector3& point, const Vector3& n, int) {
-                        if (Vector3::Dot(n, move) >= 0.0f || f >= fraction) {
+                        const float along = std::max(f * total - kBackoff, 0.0f) / length;
+                        if (Vector3::Dot(n, move) >= 0.0f || along >= fraction) {
                             return;  // separating or farther
                         }
-                        fraction = f;
-                        hitPoint_ = point;
+                        fraction = along;
                         normal = n.normalized();
+                        hitPoint_ = point;
                         found = true;
                     });
         return found;

@@ -27,6 +27,17 @@ bool QueryFilter::Accepts(const ColliderState& state) const {
     return collider.isActiveAndEnabled();
 }
 
+bool QueryFilter::MayHit(const btCollisionObject& object) const {
+    if (object.getUserIndex() == kColliderObject) {
+        return Accepts(*static_cast<const ColliderState*>(object.getUserPointer()));
+    }
+    if (object.getUserIndex() == kBodyObject) {
+        const auto& body = *static_cast<const BodyState*>(object.getUserPointer());
+        return body.owner != ignoreBody && (body.layers & mask.value) != 0;
+    }
+    return false;
+}
+
 namespace {
 
 // Rays longer than this are cut here: Bullet needs a finite end point.
@@ -98,9 +109,7 @@ void CastRay(WorldState& world, const Ray& ray, const QueryFilter& filter, bool 
             m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
         }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            const uint32_t layers = world.LayersOf(*object);
-            return object->getUserIndex() != kNone && (layers & filter.mask.value) != 0;
+            return filter.MayHit(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
                                  bool normalInWorld) override {

@@ -245,6 +245,9 @@ struct QueryFilter {
     const Rigidbody* ignoreBody = nullptr;
     const ColliderState* ignoreCollider = nullptr;
     bool Accepts(const ColliderState& state) const;
+    // A cheap first test on a whole Bullet object (a body's children are checked one by one
+    // afterwards with Accepts).
+    bool MayHit(const btCollisionObject& object) const;
 };
 
 // The closest accepted hit along a ray of `length` metres (direction of unit length).
@@ -261,9 +264,10 @@ void SweepConvex(WorldState& world, const btConvexShape& shape, const btTransfor
         const QueryFilter& filter;
         Visit& visit;
         Callback(WorldState& w, const QueryFilter& f, Visit& v) : world(w), filter(f), visit(v) {}
+        // Rejecting here, before Bullet computes anything, matters: a controller's sweep
+        // starts inside its own capsule, which would cost a penetration solve every time.
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return object->getUserIndex() != kNone;
+            return filter.MayHit(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
                                  bool normalInWorld) override {
@@ -299,8 +303,7 @@ void ContactTest(WorldState& world, btCollisionObject& probe, const QueryFilter&
         Callback(WorldState& w, const QueryFilter& f, const btCollisionObject* p, Visit& v)
             : world(w), filter(f), probe(p), visit(v) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return object->getUserIndex() != kNone;
+            return filter.MayHit(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
         }
         btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int,
                                  int indexA, const btCollisionObjectWrapper* b, int,
