@@ -241,3 +241,33 @@ TEST_F(PlaygroundTest, KeysDriveTheJoystickAndPressOnlyTheButtonsShown) {
 
 }  // namespace
 }  // namespace player_test
+
+namespace player_test {
+namespace {
+
+TEST_F(PlaygroundTest, TheBikeRidesUprightAndIsParkedAfterDismounting) {
+    ASSERT_TRUE(Load());
+    Seconds(0.5f);
+    GameObject& player = Named("Player");
+    GameObject& bike = Named("Bike");
+    player.GetComponent<CharacterController>()->SetEnabled(false);
+    player.transform().SetPosition({-5.0f, 0.05f, 8.0f});
+    player.GetComponent<CharacterController>()->SetEnabled(true);
+    Seconds(0.5f);
+    ASSERT_TRUE(Named("BikeDoorButton").activeSelf());
+    Click("BikeDoorButton");
+    EXPECT_TRUE(Named("BikePlayer").activeSelf());
+    Press("GasButton");
+    Seconds(3.0f);
+    Release("GasButton");
+    EXPECT_GT(bike.transform().position().z, 12.0f);
+    EXPECT_NEAR(Vector3::Dot(bike.transform().up(), Vector3::up()), 1.0f, 0.02f);
+    Click("LeaveBikeButton");
+    EXPECT_EQ(player.transform().parent(), nullptr);
+    EXPECT_TRUE(Named("PlayerUI").activeSelf());
+    Seconds(1.2f);
+    EXPECT_TRUE(bike.GetComponent<Rigidbody>()->isKinematic);
+}
+
+}  // namespace
+}  // namespace player_test
