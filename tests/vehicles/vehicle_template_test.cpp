@@ -146,6 +146,29 @@ TEST_F(VehicleTemplateTest, BikeRidesAndStaysUpright) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
 }
 
+TEST_F(VehicleTemplateTest, CrashIntoAWallDentsTheFront) {
+    GameObject& car = Spawn("templates/car.json", {0, 1.0f, -60});
+    GameObject& wall = Object("Wall", nullptr, {0, 1.5f, -20});
+    wall.AddComponent<BoxCollider>().SetSize({20, 3, 1});
+    Seconds(1.0f);
+    MeshFilter& body = *car.transform().Find("Body")->GetComponent<MeshFilter>();
+    const std::vector<Vector3> before = body.mesh()->vertices;
+    Drive(car);
+    Input::Accelerator = 1.0f;
+    Seconds(5.0f);
+    Input::Accelerator = 0.0f;
+    Seconds(1.0f);
+    const std::vector<Vector3>& after = body.mesh()->vertices;
+    int front = 0;
+    for (size_t i = 0; i < after.size(); ++i) {
+        if (after[i] != before[i]) {
+            EXPECT_GT(before[i].z, 1.0f) << "only the front half is dented";
+            front += 1;
+        }
+    }
+    EXPECT_GT(front, 0);
+}
+
 TEST_F(VehicleTemplateTest, SpawnedCarsDentTheirOwnBodies) {
     GameObject& first = Spawn("templates/car.json", {-5, 0.8f, 0});
     GameObject& second = Spawn("templates/car.json", {5, 0.8f, 0});
