@@ -4,6 +4,7 @@
 #include "player/break_object.h"
 #include "player/bullet_detection.h"
 #include "player/desktop_controls.h"
+#include "player/gun_animation.h"
 #include "player/gun_position.h"
 #include "player/gun_select.h"
 #include "player/gun_shells.h"
@@ -29,4 +30,6 @@ void RegisterPlayerComponents() {
     engine::RegisterComponent<Dravik::TakeDamage::TakeDamage>();
     engine::RegisterComponent<BreakObject>();
     engine::RegisterComponent<DesktopControls>();
+    // Scene files name the gun rig's controller, so it exists before any scene loads.
+    Dravik::Shooting::GunController();
 }

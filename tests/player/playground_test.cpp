@@ -190,6 +190,7 @@ TEST_F(PlaygroundTest, WalkDriveTumbleOutAndShootTheCarUntilItExplodes) {
     Seconds(7.5f);
     EXPECT_FALSE(carHandle);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.lines().front().text;
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
 
 }  // namespace
