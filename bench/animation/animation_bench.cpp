@@ -22,7 +22,6 @@ struct Crowd {
         for (int i = 0; i < count; ++i) {
             Animator& animator = Humanoid::BuildAnimated(scene, "Person");
             animator.transform().SetPosition({(i % 40) * 1.5f, 0, (i / 40) * 1.5f});
-            animator.SetBool("idle", false);  // no movement transitions: states stay as set
             bool fading = i % 2 == 1;
             animator.Play(fading ? "Walk" : states[i % states.size()], 0,
                           Random::Range(0.0f, 1.0f));

@@ -56,9 +56,12 @@ const std::string& BonePath(int bone);
 enum Layer { BaseLayer, UnarmedLayer, GunHoldLayer, AimLayer, FightLayer, kLayerCount };
 
 // The controller shared by every humanoid (registered in AssetLibrary as "Humanoid").
-// Parameters: bools "idle", "walk", "run", "jump", "inair", "punch", "CrossPunch", float
-// "Blend" (default 1). Base-layer states: the names in BaseStateNames; layers 1 to 4 hold
-// "Unarmed", "GunHold", "Aim", and "Fight" with "punch" and "CrossPunch".
+// Parameters: bools "idle", "walk", "run", "jump", "inair", "punch", "CrossPunch" (all off
+// by default, so a state played by name stays until a bool moves the machine on), float
+// "Blend" (default 1). Idle, Walk and Run cross to whichever of them has its bool on; "jump"
+// and "inair" lead to Jump and In Air, and In Air returns to Idle once "inair" is off. Base-layer
+// states: the names in BaseStateNames; layers 1 to 4 hold "Unarmed", "GunHold", "Aim", and "Fight"
+// with "punch" and "CrossPunch".
 std::shared_ptr<AnimatorController> Controller();
 std::shared_ptr<Avatar> AvatarAsset();
 const std::vector<std::string>& BaseStateNames();

@@ -502,9 +502,10 @@ void When(AnimatorTransition& transition, const char* parameter, bool value = tr
         {parameter, value ? ConditionMode::If : ConditionMode::IfNot, 0.0f});
 }
 
+// Every bool starts off, so with default parameters no transition leaves a grounded state and
+// a state played by name stays; a locomotion driver sets exactly one of idle / walk / run.
 void AddTransitions(AnimatorController& controller) {
-    controller.AddBool("idle", true);
-    for (const char* name : {"walk", "run", "jump", "inair", "punch", "CrossPunch"}) {
+    for (const char* name : {"idle", "walk", "run", "jump", "inair", "punch", "CrossPunch"}) {
         controller.AddBool(name);
     }
     controller.AddFloat("Blend", 1.0f);

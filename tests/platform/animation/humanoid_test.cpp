@@ -104,7 +104,6 @@ TEST_F(HumanoidTest, EveryStateTheGameUsesExists) {
 
 TEST_F(HumanoidTest, WalkingAlternatesTheLegsAndCarriesRootMotionAtWalkingSpeed) {
     animator.applyRootMotion = true;
-    animator.SetBool("idle", false);
     animator.SetBool("walk", true);
     animator.Play("Walk");
     Vector3 covered;
@@ -128,7 +127,6 @@ TEST_F(HumanoidTest, RunAndStrafeRootMotionMatchTheirDirections) {
         const char* state;
         Vector3 perSecond;
     };
-    animator.SetBool("idle", false);  // no movement bool set: the states stay
     for (Case c : {Case{"Run", {0, 0, Humanoid::kRunSpeed}}, Case{"Strafe Left", {-1.2f, 0, 0}},
                    Case{"Strafe Right", {1.2f, 0, 0}}, Case{"Walk Backwards", {0, 0, -1.0f}}}) {
         animator.Play(c.state);
@@ -137,6 +135,25 @@ TEST_F(HumanoidTest, RunAndStrafeRootMotionMatchTheirDirections) {
         animator.Update(length);
         EXPECT_EQ(animator.deltaPosition(), c.perSecond * length) << c.state;
     }
+}
+
+// With default parameters nothing moves the machine on: gameplay that plays states by name
+// (agents, cut-scenes) keeps them until it plays another.
+TEST_F(HumanoidTest, AStatePlayedByNameStaysWithDefaultParameters) {
+    for (const char* state : {"Walk", "Run", "Idle", "Alert Run", "Strafe Left", "Search"}) {
+        animator.Play(state);
+        scene.Run(150);
+        EXPECT_EQ(animator.GetCurrentStateInfo(0).name, state);
+        EXPECT_FALSE(animator.IsInTransition(0)) << state;
+    }
+    animator.CrossFadeInFixedTime("Walk", 0.2f);
+    scene.Run(150);
+    EXPECT_EQ(animator.GetCurrentStateInfo(0).name, "Walk");
+    animator.SetEnabled(false);
+    animator.SetEnabled(true);
+    animator.Play("Run");
+    scene.Run(150);
+    EXPECT_EQ(animator.GetCurrentStateInfo(0).name, "Run") << "the defaults after a reset";
 }
 
 TEST_F(HumanoidTest, TheLocomotionMachineFollowsTheMovementBools) {
