@@ -82,7 +82,8 @@ void BM_DriveCars(benchmark::State& state) {
     Input::ResetToInitialValues();
     state.counters["cars"] = cars;
 }
-BENCHMARK(BM_DriveCars)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+// Ten seconds of driving, so the cars stay on the slab.
+BENCHMARK(BM_DriveCars)->Arg(1)->Arg(20)->Arg(100)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
