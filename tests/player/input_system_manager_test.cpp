@@ -78,21 +78,21 @@ TEST_F(ControlPanelTest, AimingEndsTheFightingStanceInTheNextFrame) {
 
 TEST_F(ControlPanelTest, VehicleInputIsGatedByCarEnterButTheBrakeIsNot) {
     struct Press {
-        void (InputSystemManager::*handler)();
+        const char* handler;  // an operation of the panel, called by name as buttons do
         float horizontal, accelerator;
     };
     const std::vector<Press> presses{
-        {&InputSystemManager::SteerLeftPressed, -1, 0},
-        {&InputSystemManager::SteerRightPressed, 1, 0},
-        {&InputSystemManager::AccelerationPress, 0, 1},
-        {&InputSystemManager::RetardationPressed, 0, -1},
+        {"SteerLeftPressed", -1, 0},
+        {"SteerRightPressed", 1, 0},
+        {"AccelerationPress", 0, 1},
+        {"RetardationPressed", 0, -1},
     };
     for (bool carEnter : {true, false}) {
         for (const Press& press : presses) {
             Input::CarEnter = carEnter;
             Input::HorizontalInput = 0;
             Input::Accelerator = 0;
-            (panel->*press.handler)();
+            ASSERT_TRUE(panel->CallOperation(press.handler));
             EXPECT_EQ(Input::HorizontalInput, carEnter ? press.horizontal : 0.0f);
             EXPECT_EQ(Input::Accelerator, carEnter ? press.accelerator : 0.0f);
         }
