@@ -109,7 +109,7 @@ void Scene::RefreshLive(Component& component) {
     component.live_ = live;
     if (live) {
         if (!component.started_) {
-            pendingStart_.push_back(&component);
+            pendingStart_.emplace_back(&component);
         }
         Guarded(component, "OnEnable", [&] { component.OnEnable(); });
     } else {
@@ -552,10 +552,7 @@ void Scene::RunStarts() {
         return;
     }
     std::vector<Handle<Component>> pending;
-    for (Component* component : pendingStart_) {
-        pending.emplace_back(component);
-    }
-    pendingStart_.clear();
+    pending.swap(pendingStart_);
     for (const Handle<Component>& handle : pending) {
         Component* component = handle.get();
         if (component && component->live_ && !component->started_ && !component->destroyed_) {

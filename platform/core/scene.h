@@ -178,7 +178,7 @@ class Scene {
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> updateOrder_;
-    std::vector<Component*> pendingStart_;
+    std::vector<Handle<Component>> pendingStart_;
     std::vector<std::unique_ptr<System>> systems_;
     std::map<std::type_index, System*> systemIndex_;
     std::vector<ScheduledCall> calls_;

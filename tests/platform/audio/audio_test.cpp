@@ -221,7 +221,11 @@ std::vector<uint8_t> Wav(uint16_t format, uint16_t channels, uint16_t bits, int 
         bytes.push_back(static_cast<uint8_t>(v));
         bytes.push_back(static_cast<uint8_t>(v >> 8));
     };
-    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    // Byte by byte: GCC 12 misreads a range insert into an empty vector as an overflow.
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(t[i]));
+    };
     tag("RIFF");
     u32(static_cast<uint32_t>(4 + 8 + 16 + 8 + 8 + 2 + data.size()));
     tag("WAVE");

@@ -165,3 +165,19 @@ TEST_F(SceneTest, MissingReferenceEndsTheCallAndIsLogged) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(SceneTest, DestroyingAComponentBeforeItStartsIsSafe) {
+    GameObject& object = scene.CreateObject("a");
+    Recorder& early = AddRecorder(object, "early");
+    AddRecorder(object, "kept");
+    scene.DestroyImmediate(early);
+    TakeJournal();
+    scene.Step(0.01f);
+    EXPECT_THAT(TakeJournal(), ElementsAre("kept.start", "kept.update", "kept.late"));
+}
+
+}  // namespace
+}  // namespace engine::testing
