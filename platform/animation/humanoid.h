@@ -99,7 +99,8 @@ const std::vector<RagdollPart>& RagdollParts();
 enum class RagdollMode { Animated, Simulated };
 
 // Adds a capsule collider, a rigid body and (except on the hips) a character joint to each
-// ragdoll bone under a humanoid root made by Build. Returns the colliders, in part order.
+// ragdoll bone under a humanoid root made by Build; the two bodies of a joint never collide
+// with each other. Returns the colliders, in part order.
 std::vector<Collider*> AddRagdoll(GameObject& root, RagdollMode mode);
 // Switches an existing ragdoll between the two modes; simulated bodies keep their velocity
 // and going back to animated zeroes it.

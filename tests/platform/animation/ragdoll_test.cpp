@@ -98,6 +98,7 @@ TEST_F(RagdollTest, TheRagdollFallsComesToRestAndPosesTheBones) {
     for (Collider* collider : colliders) {
         if (auto* joint = collider->GetComponent<CharacterJoint>()) {
             EXPECT_TRUE(joint->connected()) << collider->gameObject().name();
+            EXPECT_FALSE(joint->enableCollision) << "joined bodies would push each other apart";
         }
     }
     EXPECT_EQ(stillFrames, 30) << "the ragdoll never came to rest";
