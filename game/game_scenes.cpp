@@ -12,8 +12,13 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/ui_system.h"
+#include "player/register_player_components.h"
+#include "vehicles/register_vehicle_components.h"
 
 namespace game {
+namespace {
+constexpr const char* kGameScene = "scenes/playground.json";
+}  // namespace
 
 void InstallSystems(engine::Scene& scene, bool windowed) {
     // Input first: widgets and every component read this frame's input. The window adds
@@ -37,10 +42,14 @@ void RegisterScenes() {
     engine::RegisterAudioComponents();
     engine::RegisterRenderComponents();
     engine::AudioSynth::RegisterDemoClips();
+    RegisterPlayerComponents();
+    RegisterVehicleComponents();
     RegisterAiComponents();
     RegisterPlaceholderComponents();
     engine::SceneList::Register(0, BuildMenuScene);
-    engine::SceneList::Register(1, BuildPlaceholderGameScene);
+    engine::SceneList::Register(
+        1, [](engine::Scene& scene) { return engine::SceneFile::LoadFile(scene, kGameScene); });
+    engine::SceneList::Register(2, BuildPlaceholderGameScene);
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@ namespace game {
 // The menu (build index 0): a title, a spinning cube and a "Play" button that loads the game.
 bool BuildMenuScene(engine::Scene& scene);
 
-// A small stand-in game scene: ground, light, camera and a few spinning props.
+// A small rendering check scene (build index 2): ground, light, camera and spinning props.
 bool BuildPlaceholderGameScene(engine::Scene& scene);
 
 // Registers the scenes' own component types.

@@ -31,10 +31,11 @@ TEST(RunOptions, RefusesBadArguments) {
     }
 }
 
-TEST(HeadlessRun, StepsTheDefaultSceneReproducibly) {
+TEST(HeadlessRun, StepsASceneReproducibly) {
     RunOptions options;
     options.headless = true;
     options.seconds = 1.0f;
+    options.scene = 2;
     const RunSummary first = RunHeadless(options);
     const RunSummary second = RunHeadless(options);
     EXPECT_TRUE(first.sceneLoaded);
@@ -43,6 +44,16 @@ TEST(HeadlessRun, StepsTheDefaultSceneReproducibly) {
     EXPECT_EQ(first.errors, 0);
     EXPECT_EQ(first.objects, second.objects);
     EXPECT_NE(FormatSummary(options, first).find("frames       60"), std::string::npos);
+}
+
+TEST(HeadlessRun, TheGameSceneLoadsCleanly) {
+    RunOptions options;
+    options.seconds = 0.5f;
+    const RunSummary summary = RunHeadless(options);
+    EXPECT_TRUE(summary.sceneLoaded);
+    EXPECT_GT(summary.objects, 100u);
+    EXPECT_EQ(summary.errors, 0);
+    EXPECT_EQ(summary.warnings, 0);
 }
 
 TEST(HeadlessRun, AnUnknownSceneIsReported) {
