@@ -572,15 +572,7 @@ void Scene::FixedSteps(float deltaSeconds) {
         time.fixedTime += step;
         time.inFixedStep = true;
         RunStarts();
-        iteratingComponents_ = true;
-        const size_t count = updateOrder_.size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* component = updateOrder_[i];
-            if (component && component->live_ && component->started_) {
-                Guarded(*component, "OnFixedUpdate", [&] { component->OnFixedUpdate(); });
-            }
-        }
-        iteratingComponents_ = false;
+        CallLiveComponents(&Component::OnFixedUpdate, "OnFixedUpdate");
         for (auto& system : systems_) {
             system->FixedStep(*this, static_cast<float>(step));
         }
@@ -588,29 +580,26 @@ void Scene::FixedSteps(float deltaSeconds) {
     }
 }
 
-void Scene::Updates() {
-    RunStarts();
+void Scene::CallLiveComponents(void (Component::*call)(), const char* what) {
+    // Components added during the pass wait for their start, so the count is fixed here.
     iteratingComponents_ = true;
     const size_t count = updateOrder_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* component = updateOrder_[i];
         if (component && component->live_ && component->started_) {
-            Guarded(*component, "OnUpdate", [&] { component->OnUpdate(); });
+            Guarded(*component, what, [&] { (component->*call)(); });
         }
     }
     iteratingComponents_ = false;
 }
 
+void Scene::Updates() {
+    RunStarts();
+    CallLiveComponents(&Component::OnUpdate, "OnUpdate");
+}
+
 void Scene::LateUpdates() {
-    iteratingComponents_ = true;
-    const size_t count = updateOrder_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* component = updateOrder_[i];
-        if (component && component->live_ && component->started_) {
-            Guarded(*component, "OnLateUpdate", [&] { component->OnLateUpdate(); });
-        }
-    }
-    iteratingComponents_ = false;
+    CallLiveComponents(&Component::OnLateUpdate, "OnLateUpdate");
 }
 
 void Scene::EndOfFrame() {

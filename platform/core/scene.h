@@ -158,6 +158,7 @@ class Scene {
     void StopObjectRoutines(const GameObject& object);
 
     void RunStarts();
+    void CallLiveComponents(void (Component::*call)(), const char* what);
     void FixedSteps(float deltaSeconds);
     void Updates();
     void RunScheduledCalls();
