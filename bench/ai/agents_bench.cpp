@@ -1,14 +1,18 @@
 // Patrolling agents with vision in a city-sized scene: ms per frame, beside the raw floor of
-// the platform queries those agents ask for (paths, mesh moves, overlaps, sight rays), timed
-// alone on the same agents in the same run.
+// the platform calls those agents made in those frames (paths, mesh samples including the
+// random destinations, mesh moves, overlaps, sight rays and the collider points they aim at),
+// replayed alone on the same inputs in the same run.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "ai/behaviours/normal_state_behaviour.h"
+#include "ai/behaviours/patrol_state_behaviour.h"
 #include "ai/core/tarvix_ai.h"
 #include "platform/animation/animation.h"
 #include "platform/core/core.h"
@@ -113,45 +117,359 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
         .count();
 }
 
-// The platform calls one agent makes in one frame, without the agent: while walking, the two
-// ground checks and the path of MoveTo and the move along the mesh; and on its pulse frame the
-// overlap and three sight rays per hostile in the cone.
-void RawAgentFrame(City& city, TarvixAI& agent, int frame, int index, engine::NavMeshPath& path,
-                   std::array<engine::Collider*, 20>& found,
-                   std::array<engine::RaycastHit, 64>& hits) {
-    const Vector3 position = agent.transform().position();
-    if (!agent.isIdle) {
-        engine::NavMeshHit ground;
-        city.nav->SamplePosition(position, ground, 0.3f, engine::NavMeshAreas::kAllAreas);
-        city.nav->SamplePosition(agent.endDestination, ground, 0.3f,
-                                 engine::NavMeshAreas::kAllAreas);
-        city.nav->CalculatePath(position, agent.endDestination, engine::NavMeshAreas::kAllAreas,
-                                path);
-        if (path.corners.size() >= 2) {
-            const Vector3 step = (path.corners[1] - position).normalized() * (3.0f * kFrame);
-            agent.navmeshAgent->Move(step);
+// One platform call an agent made, with its inputs: replayed alone for the floor.
+struct Query {
+    enum class Kind : uint8_t { Sample, Path, Move, Overlap, Ray, ClosestPoint, Bounds };
+    Kind kind = Kind::Sample;
+    Vector3 a;           // point, origin, path start or move offset
+    Vector3 b;           // ray direction or path end
+    float reach = 0.0f;  // sample distance, overlap radius or ray length
+    int areaMask = engine::NavMeshAreas::kAllAreas;
+    int agentType = 0;
+    engine::LayerMask layers = engine::LayerMask::All();
+    engine::Collider* collider = nullptr;
+    engine::NavMeshAgent* mover = nullptr;
+
+    static Query Sample(const Vector3& point, float distance,
+                        int areaMask = engine::NavMeshAreas::kAllAreas, int agentType = 0) {
+        Query q;
+        q.kind = Kind::Sample;
+        q.a = point;
+        q.reach = distance;
+        q.areaMask = areaMask;
+        q.agentType = agentType;
+        return q;
+    }
+    static Query Path(const Vector3& from, const Vector3& to) {
+        Query q;
+        q.kind = Kind::Path;
+        q.a = from;
+        q.b = to;
+        return q;
+    }
+    static Query Move(engine::NavMeshAgent* agent, const Vector3& offset) {
+        Query q;
+        q.kind = Kind::Move;
+        q.a = offset;
+        q.mover = agent;
+        return q;
+    }
+    static Query Overlap(const Vector3& center, float radius, engine::LayerMask mask) {
+        Query q;
+        q.kind = Kind::Overlap;
+        q.a = center;
+        q.reach = radius;
+        q.layers = mask;
+        return q;
+    }
+    static Query Ray(const Vector3& origin, const Vector3& direction, float length,
+                     engine::LayerMask mask) {
+        Query q;
+        q.kind = Kind::Ray;
+        q.a = origin;
+        q.b = direction;
+        q.reach = length;
+        q.layers = mask;
+        return q;
+    }
+    static Query Closest(engine::Collider* c, const Vector3& point) {
+        Query q;
+        q.kind = Kind::ClosestPoint;
+        q.a = point;
+        q.collider = c;
+        return q;
+    }
+    static Query BoundsOf(engine::Collider* c) {
+        Query q;
+        q.kind = Kind::Bounds;
+        q.collider = c;
+        return q;
+    }
+};
+
+// An agent's public state between two frames: what its next update reads.
+struct AgentSnapshot {
+    Vector3 position;
+    Vector3 forward;
+    Vector3 destination;
+    Vector3 enemyColPoint;
+    Vector3 pathCorner;
+    size_t cornersLeft = 0;
+    bool patrolling = false;  // the patrol behaviour enabled
+    bool idle = false;
+    int pulsePhase = 0;
+    TarvixAI::State state = TarvixAI::State::normal;
+};
+
+AgentSnapshot Snapshot(const TarvixAI& agent) {
+    const auto& patrol =
+        static_cast<const TarvixAISpace::PatrolStateBehaviour&>(*agent.normalStateBehaviour.get());
+    return {agent.transform().position(),
+            agent.transform().forward(),
+            agent.endDestination,
+            agent.enemyColPoint,
+            agent.pathCorner,
+            agent.cornersLeft(),
+            patrol.enabled(),
+            patrol.isIdle,
+            agent.visionPulsePhase(),
+            agent.state};
+}
+
+// Rebuilds, from the snapshots around one agent's frame, the platform calls its update made:
+// the mirror of MoveTo, RandomNavMeshLocation and the vision pulse for the agents of this
+// bench (random patrol, no alert tags, multi-ray vision, no head). Results needed to choose
+// the next call are taken here, untimed; the timed replay repeats every call.
+class QueryPlanner {
+  public:
+    explicit QueryPlanner(City& city) : city_(city), draws_(7) {}
+
+    // A walking agent's last path went to its destination; a pausing one has drawn a new
+    // destination since. Called once: later runs go on from the last frame planned.
+    void Begin(const std::vector<TarvixAI*>& agents) {
+        for (const TarvixAI* agent : agents) {
+            const AgentSnapshot now = Snapshot(*agent);
+            lastMoveTo_.push_back(now.patrolling && !now.idle
+                                      ? now.destination
+                                      : Vector3(engine::Mathf::Infinity, 0, 0));
         }
     }
-    if ((frame + index) % 11 != 0) {
-        return;
-    }
-    const Vector3 eye = agent.transform().position() + agent.centerPosition;
-    const int count = engine::Physics::OverlapSphereNonAlloc(position, 10.0f, found.data(),
-                                                             static_cast<int>(found.size()),
-                                                             engine::LayerMask::Of(kHostileLayer));
-    for (int i = 0; i < count; ++i) {
-        const Vector3 aim = found[i]->ClosestPoint(eye) - eye;
-        if (Vector3::Angle(agent.transform().forward(), aim) > 45.0f) {
-            continue;
+
+    void AgentFrame(size_t index, TarvixAI& agent, const AgentSnapshot& before,
+                    const AgentSnapshot& after, std::vector<Query>& out) {
+        if (before.pulsePhase >= agent.vision.pulseRate) {
+            Pulse(agent, before, out);
         }
-        for (int ray = 0; ray < 3; ++ray) {
-            const int n = engine::Physics::RaycastNonAlloc(eye, aim, hits.data(),
-                                                           static_cast<int>(hits.size()), 15.0f);
-            engine::Physics::SortByDistance(hits.data(), n);
+        if (after.patrolling && !before.idle) {
+            Walk(index, agent, before, after, out);
+        }
+        if (after.destination != before.destination) {
+            DrawDestination(agent, out);
+        }
+    }
+
+  private:
+    void ValidateY(const Vector3& point, const engine::LayerMask& ground, std::vector<Query>& out) {
+        out.push_back(Query::Sample(point, 0.3f));
+        engine::NavMeshHit hit;
+        if (!city_.nav->SamplePosition(point, hit, 0.3f, engine::NavMeshAreas::kAllAreas)) {
+            out.push_back(Query::Ray(point, Vector3::down(), engine::Physics::kInfinity, ground));
+        }
+    }
+
+    void Walk(size_t index, TarvixAI& agent, const AgentSnapshot& before,
+              const AgentSnapshot& after, std::vector<Query>& out) {
+        const float radius = agent.navmeshAgent->radius;
+        const float arrival = radius < 0.3f ? 0.6f : 2.0f * radius;
+        const Vector3 flatCorner(before.pathCorner.x, before.position.y, before.pathCorner.z);
+        if (before.destination == lastMoveTo_[index] && before.cornersLeft == 0 &&
+            Vector3::Distance(flatCorner, before.position) <= arrival) {
+            return;  // arrival seen without a query
+        }
+        lastMoveTo_[index] = before.destination;
+        ValidateY(before.position, agent.groundLayers, out);
+        ValidateY(before.destination, agent.groundLayers, out);
+        out.push_back(Query::Path(before.position, before.destination));
+        city_.nav->CalculatePath(before.position, before.destination,
+                                 engine::NavMeshAreas::kAllAreas, path_);
+        if (path_.status == engine::NavMeshPathStatus::Complete && !path_.corners.empty()) {
+            const auto& patrol = static_cast<const TarvixAISpace::PatrolStateBehaviour&>(
+                *agent.normalStateBehaviour.get());
+            out.push_back(
+                Query::Move(agent.navmeshAgent.get(), after.forward * (patrol.moveSpeed * kFrame)));
+        }
+    }
+
+    void DrawDestination(TarvixAI& agent, std::vector<Query>& out) {
+        const float radius = agent.waypoints.randomizeRadius;
+        const float tooClose = 2.0f * agent.navmeshAgent->radius;
+        const Vector3 position = agent.transform().position();
+        for (int draw = 0; draw < TarvixAI::kMaxRandomLocationDraws; ++draw) {
+            const Vector3 candidate = agent.StartPosition() + InsideUnitSphere() * radius;
+            out.push_back(Query::Sample(candidate, radius, engine::NavMeshAreas::MaskOf(0),
+                                        agent.navmeshAgent->agentTypeID));
+            engine::NavMeshHit hit;
+            if (!city_.nav->SamplePosition(candidate, hit, radius, engine::NavMeshAreas::MaskOf(0),
+                                           agent.navmeshAgent->agentTypeID)) {
+                continue;
+            }
+            const Vector3 flat(hit.position.x, position.y, hit.position.z);
+            if ((flat - position).magnitude() > tooClose) {
+                return;
+            }
+        }
+    }
+
+    void Pulse(TarvixAI& agent, const AgentSnapshot& before, std::vector<Query>& out) {
+        const bool attackCone = before.state == TarvixAI::State::attack ||
+                                before.state == TarvixAI::State::goingToCover ||
+                                before.state == TarvixAI::State::surprised;
+        float cone = agent.vision.visionDuringAlertState.coneAngle;
+        float range = agent.vision.visionDuringAlertState.sightRange;
+        if (before.state == TarvixAI::State::normal) {
+            cone = agent.vision.visionDuringNormalState.coneAngle;
+            range = agent.vision.visionDuringNormalState.sightRange;
+        } else if (attackCone) {
+            cone = agent.vision.visionDuringAttackState.coneAngle;
+            range = agent.vision.visionDuringAttackState.sightRange;
+        }
+        out.push_back(Query::Overlap(before.position, range, agent.vision.hostileAndAlertLayers));
+        const int count = engine::Physics::OverlapSphereNonAlloc(
+            before.position, range, found_.data(), static_cast<int>(found_.size()),
+            agent.vision.hostileAndAlertLayers);
+        const Vector3 eye = before.position + agent.centerPosition;
+        const float ceiling = before.position.y + agent.centerPosition.y + agent.vision.sightLevel +
+                              agent.vision.maxSightLevel;
+        const engine::LayerMask layers =
+            agent.vision.layersToDetect | agent.vision.hostileAndAlertLayers;
+        engine::Collider* nearestSeen = nullptr;
+        int seen = 0;
+        for (int i = 0; i < count && seen < 5; ++i) {
+            engine::Collider* c = found_[i];
+            if (!agent.vision.IsHostileTag(c->tag())) {
+                continue;
+            }
+            out.push_back(Query::Closest(c, eye));
+            const Vector3 nearest = c->ClosestPoint(eye);
+            if (Vector3::Angle(before.forward, nearest - eye) > cone / 2.0f ||
+                nearest.y > ceiling) {
+                continue;
+            }
+            if (agent.vision.useMinLevel && !attackCone &&
+                std::fabs(before.position.y - (nearest.y + 0.1f)) < agent.centerPosition.y) {
+                continue;
+            }
+            if (SightRays(agent, *c, eye, before.position, layers, out)) {
+                if (!nearestSeen ||
+                    (c->transform().position() - before.position).sqrMagnitude() <
+                        (nearestSeen->transform().position() - before.position).sqrMagnitude()) {
+                    nearestSeen = c;
+                }
+                ++seen;
+            }
+        }
+        Vector3 enemyPoint = before.enemyColPoint;
+        if (nearestSeen) {
+            out.push_back(Query::Closest(nearestSeen, eye));
+            enemyPoint = nearestSeen->ClosestPoint(eye);
+        }
+        ValidateY(enemyPoint, agent.groundLayers, out);
+    }
+
+    // Three rays at each of the target's colliders; whether enough of them reach it.
+    bool SightRays(TarvixAI& agent, engine::Collider& target, const Vector3& eye,
+                   const Vector3& position, const engine::LayerMask& layers,
+                   std::vector<Query>& out) {
+        const std::vector<engine::Collider*> colliders =
+            target.gameObject().GetComponentsInChildren<engine::Collider>();
+        const int required = colliders.size() < 3 ? 1 : static_cast<int>(colliders.size()) / 2;
+        int score = 0;
+        for (engine::Collider* k : colliders) {
+            const float length = Vector3::Distance(k->transform().position(), position) + 5.0f;
+            out.push_back(Query::BoundsOf(k));
+            const engine::Bounds box = k->bounds();
+            const Vector3 corner(box.center.x - box.extents.x, box.center.y + box.extents.y,
+                                 box.center.z + box.extents.z);
+            for (const Vector3& towards : {eye, box.max(), corner}) {
+                out.push_back(Query::Closest(k, towards));
+                const Vector3 aim = k->ClosestPoint(towards) - eye;
+                out.push_back(Query::Ray(eye, aim, length, layers));
+                if (RayReaches(eye, aim, length, layers, target.transform())) {
+                    ++score;
+                }
+            }
+        }
+        return score >= required;
+    }
+
+    bool RayReaches(const Vector3& eye, const Vector3& aim, float length,
+                    const engine::LayerMask& layers, const engine::Transform& target) {
+        const int n = engine::Physics::RaycastNonAlloc(
+            eye, aim, hits_.data(), static_cast<int>(hits_.size()), length, layers);
+        engine::Physics::SortByDistance(hits_.data(), n);
+        for (int i = 0; i < n; ++i) {
+            if (hits_[i].transform) {
+                return hits_[i].transform->IsChildOf(target) ||
+                       target.IsChildOf(*hits_[i].transform);
+            }
+        }
+        return false;
+    }
+
+    // Same distribution as engine::Random::InsideUnitSphere, from a generator of the bench's
+    // own so planning leaves the agents' random sequence alone.
+    Vector3 InsideUnitSphere() {
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        while (true) {
+            const Vector3 p(unit(draws_), unit(draws_), unit(draws_));
+            if (p.sqrMagnitude() <= 1.0f) {
+                return p;
+            }
+        }
+    }
+
+    City& city_;
+    std::mt19937 draws_;
+    std::vector<Vector3> lastMoveTo_;
+    engine::NavMeshPath path_;
+    std::array<engine::Collider*, 20> found_{};
+    std::array<engine::RaycastHit, 64> hits_;
+};
+
+// Replays one frame's calls; ray results are sorted as the agents sort them.
+void Replay(City& city, const std::vector<Query>& queries, engine::NavMeshPath& path,
+            std::array<engine::Collider*, 20>& found, std::array<engine::RaycastHit, 64>& hits) {
+    for (const Query& q : queries) {
+        switch (q.kind) {
+            case Query::Kind::Sample: {
+                engine::NavMeshHit hit;
+                city.nav->SamplePosition(q.a, hit, q.reach, q.areaMask, q.agentType);
+                break;
+            }
+            case Query::Kind::Path:
+                path.ClearCorners();
+                city.nav->CalculatePath(q.a, q.b, q.areaMask, path);
+                break;
+            case Query::Kind::Move:
+                q.mover->Move(q.a);
+                break;
+            case Query::Kind::Overlap:
+                engine::Physics::OverlapSphereNonAlloc(q.a, q.reach, found.data(),
+                                                       static_cast<int>(found.size()), q.layers);
+                break;
+            case Query::Kind::Ray: {
+                const int n = engine::Physics::RaycastNonAlloc(
+                    q.a, q.b, hits.data(), static_cast<int>(hits.size()), q.reach, q.layers);
+                engine::Physics::SortByDistance(hits.data(), n);
+                break;
+            }
+            case Query::Kind::ClosestPoint:
+                benchmark::DoNotOptimize(q.collider->ClosestPoint(q.a));
+                break;
+            case Query::Kind::Bounds:
+                benchmark::DoNotOptimize(q.collider->bounds());
+                break;
         }
     }
 }
 
+// Separate functions so a profile tells the three timed parts apart.
+[[gnu::noipa]] void AgentsFrame(City& city) {
+    city.scene.Step(kFrame);
+}
+[[gnu::noipa]] void FloorFrame(City& city, const std::vector<Query>& queries,
+                               engine::NavMeshPath& path, std::array<engine::Collider*, 20>& found,
+                               std::array<engine::RaycastHit, 64>& hits) {
+    Replay(city, queries, path, found, hits);
+}
+[[gnu::noipa]] void EngineFrame(City& city) {
+    city.scene.Step(kFrame);
+}
+
+// The agents' frames are stepped one by one, their state snapshotted between frames (untimed)
+// and turned into the list of platform calls each frame made. Those calls are then replayed
+// alone for the floor, the agents put back where they stood, and the same scene stepped with
+// the agents' components off for the engine's share of the frame.
 void BM_PatrollingAgents(benchmark::State& state) {
     const int agentCount = static_cast<int>(state.range(0));
     City city(agentCount);
@@ -160,28 +478,46 @@ void BM_PatrollingAgents(benchmark::State& state) {
     double floorMs = 0.0;
     double engineMs = 0.0;
     double frames = 0.0;
+    double calls = 0.0;
+    QueryPlanner planner(city);
+    std::vector<std::vector<Query>> recorded(kTimedFrames);
+    std::vector<AgentSnapshot> before(agentCount);
+    std::vector<Vector3> standing(agentCount);
     engine::NavMeshPath path;
     std::array<engine::Collider*, 20> found{};
     std::array<engine::RaycastHit, 64> hits;
+    planner.Begin(city.agents);
     for (auto _ : state) {
-        auto started = std::chrono::steady_clock::now();
-        city.scene.Run(kTimedFrames, kFrame);
-        agentsMs += Milliseconds(started);
+        for (int frame = 0; frame < kTimedFrames; ++frame) {
+            for (int i = 0; i < agentCount; ++i) {
+                before[i] = Snapshot(*city.agents[i]);
+            }
+            const auto started = std::chrono::steady_clock::now();
+            AgentsFrame(city);
+            agentsMs += Milliseconds(started);
+            recorded[frame].clear();
+            for (int i = 0; i < agentCount; ++i) {
+                planner.AgentFrame(i, *city.agents[i], before[i], Snapshot(*city.agents[i]),
+                                   recorded[frame]);
+            }
+            calls += static_cast<double>(recorded[frame].size());
+        }
 
-        // The same agents as they stand now, their platform queries alone; then the engine
-        // frame of the same scene with the agents' components off (physics, animation, mesh
-        // agents taking in the moves), for the breakdown.
-        for (TarvixAI* agent : city.agents) {
-            agent->SetEnabled(false);
+        for (int i = 0; i < agentCount; ++i) {
+            standing[i] = city.agents[i]->transform().position();
+        }
+        for (const std::vector<Query>& queries : recorded) {
+            const auto started = std::chrono::steady_clock::now();
+            FloorFrame(city, queries, path, found, hits);
+            floorMs += Milliseconds(started);
+        }
+        for (int i = 0; i < agentCount; ++i) {
+            city.agents[i]->navmeshAgent->Warp(standing[i]);
+            city.agents[i]->SetEnabled(false);
         }
         for (int frame = 0; frame < kTimedFrames; ++frame) {
-            started = std::chrono::steady_clock::now();
-            for (int i = 0; i < agentCount; ++i) {
-                RawAgentFrame(city, *city.agents[i], frame, i, path, found, hits);
-            }
-            floorMs += Milliseconds(started);
-            started = std::chrono::steady_clock::now();
-            city.scene.Step(kFrame);
+            const auto started = std::chrono::steady_clock::now();
+            EngineFrame(city);
             engineMs += Milliseconds(started);
         }
         for (TarvixAI* agent : city.agents) {
@@ -195,6 +531,7 @@ void BM_PatrollingAgents(benchmark::State& state) {
     state.counters["ratio_to_floor"] = agentsMs / floorMs;
     state.counters["ratio_to_floor_and_engine"] = agentsMs / (floorMs + engineMs);
     state.counters["us_per_agent_frame"] = agentsMs * 1000.0 / (frames * agentCount);
+    state.counters["calls_per_agent_frame"] = calls / (frames * agentCount);
 }
 
 BENCHMARK(BM_PatrollingAgents)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
