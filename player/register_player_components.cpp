@@ -20,30 +20,17 @@
 
 namespace {
 
-// The playground's named materials; a name already taken keeps its material.
-void AddMaterial(const char* name, const engine::Color& color,
-                 engine::ShadingModel shading = engine::ShadingModel::Lit,
-                 engine::BlendMode blend = engine::BlendMode::Opaque) {
-    if (engine::AssetLibrary<engine::Material>::Find(name)) {
-        return;
-    }
-    std::shared_ptr<engine::Material> material = engine::Material::Create(color, shading);
-    material->name = name;
-    material->blend = blend;
-    engine::AssetLibrary<engine::Material>::Add(name, material);
-}
-
 void RegisterPlaygroundMaterials() {
-    AddMaterial("Playground Ground", engine::Color(0.33f, 0.42f, 0.30f));
-    AddMaterial("Playground Concrete", engine::Color(0.62f, 0.60f, 0.57f));
-    AddMaterial("Playground Enemy", engine::Color(0.75f, 0.15f, 0.12f));
-    AddMaterial("Playground Crate", engine::Color(0.55f, 0.38f, 0.20f));
-    AddMaterial("Playground Skin", engine::Color(0.86f, 0.68f, 0.55f));
-    AddMaterial("Playground Shirt", engine::Color(0.20f, 0.35f, 0.65f));
-    AddMaterial("Playground Trousers", engine::Color(0.20f, 0.20f, 0.25f));
-    AddMaterial("Playground Gun", engine::Color(0.12f, 0.12f, 0.13f));
-    AddMaterial("Playground Muzzle Flash", engine::Color(1.0f, 0.8f, 0.3f),
-                engine::ShadingModel::Unlit, engine::BlendMode::Additive);
+    engine::Material::Register("Playground Ground", engine::Color(0.33f, 0.42f, 0.30f));
+    engine::Material::Register("Playground Concrete", engine::Color(0.62f, 0.60f, 0.57f));
+    engine::Material::Register("Playground Enemy", engine::Color(0.75f, 0.15f, 0.12f));
+    engine::Material::Register("Playground Crate", engine::Color(0.55f, 0.38f, 0.20f));
+    engine::Material::Register("Playground Skin", engine::Color(0.86f, 0.68f, 0.55f));
+    engine::Material::Register("Playground Shirt", engine::Color(0.20f, 0.35f, 0.65f));
+    engine::Material::Register("Playground Trousers", engine::Color(0.20f, 0.20f, 0.25f));
+    engine::Material::Register("Playground Gun", engine::Color(0.12f, 0.12f, 0.13f));
+    engine::Material::Register("Playground Muzzle Flash", engine::Color(1.0f, 0.8f, 0.3f),
+                               engine::ShadingModel::Unlit, engine::BlendMode::Additive);
 }
 
 }  // namespace

@@ -10,17 +10,6 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-void AddMaterial(const char* name, const engine::Color& color, engine::ShadingModel shading,
-                 engine::BlendMode blend = engine::BlendMode::Opaque) {
-    if (engine::AssetLibrary<engine::Material>::Find(name)) {
-        return;
-    }
-    std::shared_ptr<engine::Material> material = engine::Material::Create(color, shading);
-    material->name = name;
-    material->blend = blend;
-    engine::AssetLibrary<engine::Material>::Add(name, material);
-}
-
 void AddMesh(const char* name, const Vector3& size) {
     if (engine::AssetLibrary<engine::Mesh>::Find(name)) {
         return;
@@ -79,17 +68,20 @@ void RegisterVehicleAssets() {
     using engine::BlendMode;
     using engine::Color;
     using engine::ShadingModel;
-    AddMaterial("Vehicle Paint Red", Color(0.75f, 0.08f, 0.06f), ShadingModel::Lit);
-    AddMaterial("Vehicle Paint Blue", Color(0.1f, 0.25f, 0.7f), ShadingModel::Lit);
-    AddMaterial("Vehicle Paint Black", Color(0.08f, 0.08f, 0.09f), ShadingModel::Lit);
-    AddMaterial("Vehicle Burnt", Color(0.12f, 0.1f, 0.09f), ShadingModel::Lit);
-    AddMaterial("Vehicle Tyre", Color(0.05f, 0.05f, 0.05f), ShadingModel::Lit);
-    AddMaterial("Vehicle Brake Light", Color(1.0f, 0.05f, 0.02f), ShadingModel::Unlit);
-    AddMaterial("Vehicle Skid", Color(0.05f, 0.05f, 0.05f, 0.8f), ShadingModel::Unlit,
-                BlendMode::Transparent);
-    AddMaterial("Vehicle Smoke", Color(0.35f, 0.35f, 0.35f, 0.6f), ShadingModel::Unlit,
-                BlendMode::Transparent);
-    AddMaterial("Vehicle Fire", Color(1.0f, 0.55f, 0.1f), ShadingModel::Unlit, BlendMode::Additive);
+    engine::Material::Register("Vehicle Paint Red", Color(0.75f, 0.08f, 0.06f), ShadingModel::Lit);
+    engine::Material::Register("Vehicle Paint Blue", Color(0.1f, 0.25f, 0.7f), ShadingModel::Lit);
+    engine::Material::Register("Vehicle Paint Black", Color(0.08f, 0.08f, 0.09f),
+                               ShadingModel::Lit);
+    engine::Material::Register("Vehicle Burnt", Color(0.12f, 0.1f, 0.09f), ShadingModel::Lit);
+    engine::Material::Register("Vehicle Tyre", Color(0.05f, 0.05f, 0.05f), ShadingModel::Lit);
+    engine::Material::Register("Vehicle Brake Light", Color(1.0f, 0.05f, 0.02f),
+                               ShadingModel::Unlit);
+    engine::Material::Register("Vehicle Skid", Color(0.05f, 0.05f, 0.05f, 0.8f),
+                               ShadingModel::Unlit, BlendMode::Transparent);
+    engine::Material::Register("Vehicle Smoke", Color(0.35f, 0.35f, 0.35f, 0.6f),
+                               ShadingModel::Unlit, BlendMode::Transparent);
+    engine::Material::Register("Vehicle Fire", Color(1.0f, 0.55f, 0.1f), ShadingModel::Unlit,
+                               BlendMode::Additive);
     AddMesh("Vehicle Car Body", Vector3(1.8f, 0.8f, 4.2f));
     AddMesh("Vehicle Van Body", Vector3(2.0f, 1.3f, 4.8f));
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/assets.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -30,6 +31,18 @@ std::shared_ptr<Material> Material::Create(const Color& color, ShadingModel shad
     auto material = std::make_shared<Material>();
     material->SetColor(color);
     material->shading = shading;
+    return material;
+}
+
+std::shared_ptr<Material> Material::Register(const std::string& name, const Color& color,
+                                             ShadingModel shading, BlendMode blend) {
+    if (std::shared_ptr<Material> existing = AssetLibrary<Material>::Find(name)) {
+        return existing;
+    }
+    std::shared_ptr<Material> material = Create(color, shading);
+    material->name = name;
+    material->blend = blend;
+    AssetLibrary<Material>::Add(name, material);
     return material;
 }
 

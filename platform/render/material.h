@@ -34,6 +34,11 @@ class Material {
     Material();
     static std::shared_ptr<Material> Create(const Color& color = Color::white(),
                                             ShadingModel shading = ShadingModel::Lit);
+    // A material that scene files can name: made and added to AssetLibrary<Material> under
+    // `name`, unless that name is already taken (then the registered one is returned).
+    static std::shared_ptr<Material> Register(const std::string& name, const Color& color,
+                                              ShadingModel shading = ShadingModel::Lit,
+                                              BlendMode blend = BlendMode::Opaque);
 
     std::string name;
     ShadingModel shading = ShadingModel::Lit;
