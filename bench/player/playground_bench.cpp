@@ -14,31 +14,13 @@
 #include "player/input_system.h"
 #include "player/input_system_manager.h"
 #include "player/register_player_components.h"
+#include "tests/player/playground_setup.h"
 #include "vehicles/register_vehicle_components.h"
 
 namespace {
 
 using namespace engine;
 using Input = Dravik::InputSystem::InputSystem;
-
-void RegisterEverything() {
-    RegisterPhysicsComponents();
-    RegisterAnimationComponents();
-    RegisterAudioComponents();
-    AudioSynth::RegisterDemoClips();
-    RegisterRenderComponents();
-    RegisterUiComponents();
-    RegisterVehicleComponents();
-    RegisterPlayerComponents();
-    for (auto [name, mesh] : {std::pair{"Cube", Mesh::Cube()},
-                              {"Sphere", Mesh::Sphere()},
-                              {"Capsule", Mesh::Capsule()}}) {
-        if (!AssetLibrary<Mesh>::Find(name)) {
-            AssetLibrary<Mesh>::Add(name, mesh);
-        }
-    }
-    SceneFile::SetDataRoot(PLAYGROUND_DATA_DIR);
-}
 
 // One playground, stepped at 1/60 s; `aimAndFire` holds the fire button (eight shots a second).
 void RunPlayground(benchmark::State& state, bool aimAndFire) {
@@ -47,7 +29,7 @@ void RunPlayground(benchmark::State& state, bool aimAndFire) {
     Log::SetStderrEnabled(false);
     Input::ResetToInitialValues();
     Dravik::INPUTSystemManger::InputSystemManager::Instance.Reset();
-    RegisterEverything();
+    RegisterPlaygroundTypes();
     Scene scene;
     engine::InputSystem& input = scene.AddSystem<engine::InputSystem>();
     scene.AddSystem<PhysicsWorld>();

@@ -11,6 +11,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/ui_system.h"
 #include "tests/player/player_fixture.h"
+#include "tests/player/playground_setup.h"
 #include "vehicles/register_vehicle_components.h"
 
 namespace player_test {
@@ -34,22 +35,7 @@ class PlaygroundPictureTest : public ::testing::Test {
         Log::SetStderrEnabled(false);
         Input::ResetToInitialValues();
         InputSystemManager::Instance.Reset();
-        RegisterPhysicsComponents();
-        RegisterAnimationComponents();
-        RegisterAudioComponents();
-        AudioSynth::RegisterDemoClips();
-        RegisterRenderComponents();
-        RegisterUiComponents();
-        RegisterVehicleComponents();
-        RegisterPlayerComponents();
-        for (auto [name, mesh] : {std::pair{"Cube", Mesh::Cube()},
-                                  {"Sphere", Mesh::Sphere()},
-                                  {"Capsule", Mesh::Capsule()}}) {
-            if (!AssetLibrary<Mesh>::Find(name)) {
-                AssetLibrary<Mesh>::Add(name, mesh);
-            }
-        }
-        SceneFile::SetDataRoot(PLAYGROUND_DATA_DIR);
+        RegisterPlaygroundTypes();
         scene = std::make_unique<Scene>();
         input = &scene->AddSystem<engine::InputSystem>();
         input->SetScreenSize(kWidth, kHeight);

@@ -8,6 +8,7 @@
 #include "platform/ui/ui_system.h"
 #include "platform/ui/virtual_joystick.h"
 #include "tests/player/player_fixture.h"
+#include "tests/player/playground_setup.h"
 #include "vehicles/camera_follow.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_damage.h"
@@ -25,22 +26,7 @@ class PlaygroundTest : public ::testing::Test {
         Log::SetStderrEnabled(false);
         Input::ResetToInitialValues();
         InputSystemManager::Instance.Reset();
-        RegisterPhysicsComponents();
-        RegisterAnimationComponents();
-        RegisterAudioComponents();
-        AudioSynth::RegisterDemoClips();
-        RegisterRenderComponents();
-        RegisterUiComponents();
-        RegisterVehicleComponents();
-        RegisterPlayerComponents();
-        for (auto [name, mesh] : {std::pair{"Cube", Mesh::Cube()},
-                                  {"Sphere", Mesh::Sphere()},
-                                  {"Capsule", Mesh::Capsule()}}) {
-            if (!AssetLibrary<Mesh>::Find(name)) {
-                AssetLibrary<Mesh>::Add(name, mesh);
-            }
-        }
-        SceneFile::SetDataRoot(PLAYGROUND_DATA_DIR);
+        RegisterPlaygroundTypes();
         scene.AddSystem<PhysicsWorld>();
         scene.AddSystem<AnimationSystem>();
         scene.AddSystem<AudioMixer>();

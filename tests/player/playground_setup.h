@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene_file.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_system.h"
+#include "platform/ui/ui_system.h"
+#include "player/register_player_components.h"
+#include "vehicles/register_vehicle_components.h"
+
+// Registers every component type and asset the playground scene names (the built-in meshes
+// come with the render components) and points scene files at the game's data folder. Shared
+// by the playground tests and benchmark.
+inline void RegisterPlaygroundTypes() {
+    engine::RegisterPhysicsComponents();
+    engine::RegisterAnimationComponents();
+    engine::RegisterAudioComponents();
+    engine::AudioSynth::RegisterDemoClips();
+    engine::RegisterRenderComponents();
+    engine::RegisterUiComponents();
+    RegisterVehicleComponents();
+    RegisterPlayerComponents();
+    engine::SceneFile::SetDataRoot(PLAYGROUND_DATA_DIR);
+}
