@@ -287,6 +287,8 @@ class TarvixAI : public engine::Component {
     static constexpr int kMaxSeen = 5;  // hostiles ray-tested per pulse
     bool HostileInSight(engine::Collider& c, float coneAngle,
                         const std::array<engine::Collider*, kMaxSeen>& seen, int seenCount);
+    bool MultiRayVisible(engine::GameObject& go, const std::vector<engine::Collider*>& colliders,
+                         engine::LayerMask layersToHit, int minDetectionScore);
     void ForgetEnemy();
     void TakeEnemy(engine::Collider& c);
     void ReactToSighting();
@@ -316,6 +318,7 @@ class TarvixAI : public engine::Component {
     std::array<engine::Collider*, 20> visionColl{};
     engine::Handle<engine::Collider> ignoredEnemy;
     engine::Handle<engine::Transform> visionT;
+    mutable engine::NavMeshWorld* navWorld = nullptr;  // looked up until found, then kept
     std::vector<engine::Handle<engine::Collider>> ragdollColls;
     bool deathDollCallParam = false;
     engine::Handle<engine::GameObject> deathDollEnemyParam;

@@ -27,7 +27,11 @@ Vector3 UnitTowards(const Vector3& from, const Vector3& to) {
 }  // namespace
 
 engine::NavMeshWorld* TarvixAI::NavWorld() const {
-    return scene().GetSystem<engine::NavMeshWorld>();
+    // Systems are never removed, so the one found stays; the lookup is a map search by type.
+    if (!navWorld) {
+        navWorld = scene().GetSystem<engine::NavMeshWorld>();
+    }
+    return navWorld;
 }
 
 float TarvixAI::AgentRadius() const {

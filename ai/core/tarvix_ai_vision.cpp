@@ -188,10 +188,13 @@ bool TarvixAI::HostileInSight(Collider& c, float coneAngle,
         (state == State::attack || state == State::goingToCover) && coverShooterMode;
     const LayerMask layers = coverShooting ? vision.hostileAndAlertLayers
                                            : vision.layersToDetect | vision.hostileAndAlertLayers;
-    const int colliders =
-        static_cast<int>(c.gameObject().GetComponentsInChildren<Collider>().size());
-    const int required = colliders < 3 ? 1 : colliders / 2;
-    return RayCastObjectColliders(c.gameObject(), layers, required);
+    const std::vector<Collider*> colliders = c.gameObject().GetComponentsInChildren<Collider>();
+    const int count = static_cast<int>(colliders.size());
+    const int required = count < 3 ? 1 : count / 2;
+    if (!vision.multiRayVision) {
+        return RayCastObjectColliders(c.gameObject(), layers, required);
+    }
+    return MultiRayVisible(c.gameObject(), colliders, layers, required);
 }
 
 void TarvixAI::RecomputeEnemyDistance() {
@@ -278,10 +281,19 @@ bool TarvixAI::RayCastObjectColliders(GameObject& go, LayerMask layersToHit,
         return CheckTargetVisibleWithRay(target, eye, own->ClosestPoint(eye) - eye, length,
                                          layersToHit);
     }
-    const std::vector<Collider*> colliders = go.GetComponentsInChildren<Collider>();
+    return MultiRayVisible(go, go.GetComponentsInChildren<Collider>(), layersToHit,
+                           minDetectionScore);
+}
+
+// Three rays at each collider of the object: at its point nearest the eye, nearest its box's
+// top corner and nearest the opposite top corner.
+bool TarvixAI::MultiRayVisible(GameObject& go, const std::vector<Collider*>& colliders,
+                               LayerMask layersToHit, int minDetectionScore) {
     if (colliders.empty()) {
         return minDetectionScore <= 0;
     }
+    const Vector3 eye = Eye();
+    const Transform& target = go.transform();
     int score = 0;
     for (Collider* k : colliders) {
         const float length =
