@@ -24,6 +24,10 @@ bool QueryFilter::Accepts(const ColliderState& state) const {
     if (&state == ignoreCollider || (ignoreBody && state.attached == ignoreBody)) {
         return false;
     }
+    if (ignoreAlso &&
+        std::find(ignoreAlso->begin(), ignoreAlso->end(), &state) != ignoreAlso->end()) {
+        return false;
+    }
     return collider.isActiveAndEnabled();
 }
 

@@ -183,6 +183,7 @@ struct WorldState {
     std::vector<RaycastHit> hitScratch;
     std::vector<ColliderState*> colliderScratch;
     std::vector<ColliderState*> overlapScratch;
+    std::vector<const ColliderState*> startOverlapScratch;  // what a fast body's sweep starts in
     std::unique_ptr<btSphereShape> querySphere;
     std::unique_ptr<btCollisionObject> queryObject;
 
@@ -244,6 +245,8 @@ struct QueryFilter {
     bool triggers = true;
     const Rigidbody* ignoreBody = nullptr;
     const ColliderState* ignoreCollider = nullptr;
+    // Further colliders to skip (those a sweep starts inside), or nullptr.
+    const std::vector<const ColliderState*>* ignoreAlso = nullptr;
     bool Accepts(const ColliderState& state) const;
     // A cheap first test on a whole Bullet object (a body's children are checked one by one
     // afterwards with Accepts).

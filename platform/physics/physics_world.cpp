@@ -676,11 +676,21 @@ void WorldState::ClampFastBodies() {
             mask |= matrix[__builtin_ctz(layers)];
         }
         filter.mask = LayerMask(mask);
+        const btTransform from(btQuaternion::getIdentity(), ToBt(body->positionBeforeStep));
+        // The sphere sits inside the body, but a lowered centre of mass can put it into the
+        // ground the body stands on: what it already touches is not being tunnelled through.
+        querySphere->setUnscaledRadius(body->sweepRadius);
+        queryObject->setWorldTransform(from);
+        startOverlapScratch.clear();
+        ContactTest(*this, *queryObject, filter,
+                    [&](ColliderState& touched, const Vector3&, const Vector3&, float) {
+                        startOverlapScratch.push_back(&touched);
+                    });
+        filter.ignoreAlso = &startOverlapScratch;
         btSphereShape sphere(body->sweepRadius);
         float first = 1.0f;
         SweepConvex(
-            *this, sphere, btTransform(btQuaternion::getIdentity(), ToBt(body->positionBeforeStep)),
-            btTransform(btQuaternion::getIdentity(), ToBt(after)), filter,
+            *this, sphere, from, btTransform(btQuaternion::getIdentity(), ToBt(after)), filter,
             [&](ColliderState&, float fraction, const Vector3&, const Vector3& normal, int) {
                 if (Vector3::Dot(normal, motion) < 0.0f) {
                     first = std::min(first, fraction);

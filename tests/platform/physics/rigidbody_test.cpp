@@ -179,6 +179,23 @@ TEST_F(PhysicsTest, TriggersDoNotMoveTheCenterOfMassOfASolidBody) {
     EXPECT_TRUE(Near(body.centerOfMass(), Vector3::zero()));
 }
 
+// Cars lower their centre of mass below their thinnest half extent; the anti-tunnelling
+// sweep must not mistake the ground they stand on for something they are passing through.
+TEST_F(PhysicsTest, FastBodyWithALowCenterOfMassIsNotHeldBackByTheGround) {
+    Ground().friction = 0.0f;
+    GameObject& car = Object("car", {0, 0.5f, 0});
+    BoxCollider& box = car.AddComponent<BoxCollider>();
+    box.SetSize({2, 1, 4});
+    box.friction = 0.0f;
+    Rigidbody& body = car.AddComponent<Rigidbody>();
+    body.SetCenterOfMass({0, -0.4f, 0});  // 0.1 m above the ground
+    Steps(5);
+    body.SetVelocity({0, 0, 30});
+    Steps(50);  // one second
+    EXPECT_GT(car.transform().position().z, 27.0f);
+    EXPECT_GT(body.velocity().z, 29.0f);
+}
+
 TEST_F(PhysicsTest, ConstraintsFreezeChosenAxes) {
     Rigidbody& body = DynamicSphere("ball", {0, 5, 0});
     body.SetConstraints(RigidbodyConstraints::FreezePositionY |
