@@ -299,6 +299,8 @@ class TarvixAI : public engine::Component {
                         float length, engine::LayerMask layers, const engine::GameObject& go,
                         bool dropZeroPoint, float sphereRadius);
     engine::NavMeshWorld* NavWorld() const;
+    engine::Vector3 ValidateGoal(const engine::Vector3& goal);
+    engine::Vector3 GroundBelow(const engine::Vector3& pos) const;
     float AgentRadius() const;
     float AgentHeight() const;
     float HorizontalDistance(const engine::Vector3& point) const;
@@ -319,6 +321,9 @@ class TarvixAI : public engine::Component {
     engine::Handle<engine::Collider> ignoredEnemy;
     engine::Handle<engine::Transform> visionT;
     mutable engine::NavMeshWorld* navWorld = nullptr;  // looked up until found, then kept
+    // The last path goal found on the mesh, and the mesh version it was found on (0: none).
+    engine::Vector3 goalOnMesh;
+    uint64_t goalOnMeshVersion = 0;
     std::vector<engine::Handle<engine::Collider>> ragdollColls;
     bool deathDollCallParam = false;
     engine::Handle<engine::GameObject> deathDollEnemyParam;

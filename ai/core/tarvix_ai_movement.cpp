@@ -292,12 +292,32 @@ Vector3 TarvixAI::ValidateYPoint(const Vector3& pos) const {
     if (IsPointOnNavMesh(pos, kOnMeshRadius)) {
         return pos;
     }
+    return GroundBelow(pos);
+}
+
+// The ground hit straight below, or the point itself over no ground.
+Vector3 TarvixAI::GroundBelow(const Vector3& pos) const {
     engine::RaycastHit hit;
     if (engine::Physics::Raycast(pos, Vector3::down(), hit, engine::Physics::kInfinity,
                                  groundLayers)) {
         return hit.point;
     }
     return pos;
+}
+
+// ValidateYPoint for a path goal. A walk asks for the same goal every frame: one found on the
+// mesh stays on it until the mesh changes, so it is sampled once per goal and mesh.
+Vector3 TarvixAI::ValidateGoal(const Vector3& goal) {
+    const uint64_t version = NavWorld()->meshVersion();
+    if (goalOnMeshVersion == version && goal == goalOnMesh) {
+        return goal;
+    }
+    if (IsPointOnNavMesh(goal, kOnMeshRadius)) {
+        goalOnMesh = goal;
+        goalOnMeshVersion = version;
+        return goal;
+    }
+    return GroundBelow(goal);
 }
 
 bool TarvixAI::IsPathReachable(const Vector3& position, bool addAsLastCalcPath) {
@@ -307,7 +327,7 @@ bool TarvixAI::IsPathReachable(const Vector3& position, bool addAsLastCalcPath) 
     }
     path.ClearCorners();
     if (engine::NavMeshWorld* world = NavWorld()) {
-        world->CalculatePath(ValidateYPoint(transform().position()), ValidateYPoint(position),
+        world->CalculatePath(ValidateYPoint(transform().position()), ValidateGoal(position),
                              engine::NavMeshAreas::kAllAreas, path);
     }
     if (addAsLastCalcPath) {

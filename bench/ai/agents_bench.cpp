@@ -229,9 +229,12 @@ class QueryPlanner {
     void Begin(const std::vector<TarvixAI*>& agents) {
         for (const TarvixAI* agent : agents) {
             const AgentSnapshot now = Snapshot(*agent);
-            lastMoveTo_.push_back(now.patrolling && !now.idle
-                                      ? now.destination
-                                      : Vector3(engine::Mathf::Infinity, 0, 0));
+            const bool walking = now.patrolling && !now.idle;
+            lastMoveTo_.push_back(walking ? now.destination : kNowhere);
+            engine::NavMeshHit hit;
+            const bool onMesh = city_.nav->SamplePosition(now.destination, hit, 0.3f,
+                                                          engine::NavMeshAreas::kAllAreas);
+            goalOnMesh_.push_back(walking && onMesh ? now.destination : kNowhere);
         }
     }
 
@@ -249,12 +252,15 @@ class QueryPlanner {
     }
 
   private:
-    void ValidateY(const Vector3& point, const engine::LayerMask& ground, std::vector<Query>& out) {
+    // Returns whether the point was on the mesh.
+    bool ValidateY(const Vector3& point, const engine::LayerMask& ground, std::vector<Query>& out) {
         out.push_back(Query::Sample(point, 0.3f));
         engine::NavMeshHit hit;
-        if (!city_.nav->SamplePosition(point, hit, 0.3f, engine::NavMeshAreas::kAllAreas)) {
-            out.push_back(Query::Ray(point, Vector3::down(), engine::Physics::kInfinity, ground));
+        if (city_.nav->SamplePosition(point, hit, 0.3f, engine::NavMeshAreas::kAllAreas)) {
+            return true;
         }
+        out.push_back(Query::Ray(point, Vector3::down(), engine::Physics::kInfinity, ground));
+        return false;
     }
 
     void Walk(size_t index, TarvixAI& agent, const AgentSnapshot& before,
@@ -268,7 +274,11 @@ class QueryPlanner {
         }
         lastMoveTo_[index] = before.destination;
         ValidateY(before.position, agent.groundLayers, out);
-        ValidateY(before.destination, agent.groundLayers, out);
+        // A goal found on the mesh is not sampled again (the mesh stays the same here).
+        if (before.destination != goalOnMesh_[index] &&
+            ValidateY(before.destination, agent.groundLayers, out)) {
+            goalOnMesh_[index] = before.destination;
+        }
         out.push_back(Query::Path(before.position, before.destination));
         city_.nav->CalculatePath(before.position, before.destination,
                                  engine::NavMeshAreas::kAllAreas, path_);
@@ -410,7 +420,9 @@ class QueryPlanner {
 
     City& city_;
     std::mt19937 draws_;
+    static constexpr Vector3 kNowhere{engine::Mathf::Infinity, 0.0f, 0.0f};
     std::vector<Vector3> lastMoveTo_;
+    std::vector<Vector3> goalOnMesh_;
     engine::NavMeshPath path_;
     std::array<engine::Collider*, 20> found_{};
     std::array<engine::RaycastHit, 64> hits_;
