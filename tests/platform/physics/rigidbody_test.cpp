@@ -196,6 +196,47 @@ TEST_F(PhysicsTest, FastBodyWithALowCenterOfMassIsNotHeldBackByTheGround) {
     EXPECT_GT(body.velocity().z, 29.0f);
 }
 
+// A solid box with a large trigger hanging off one side, as a car with its door zone.
+TEST_F(PhysicsTest, TriggersAddNoMassInertiaOrCenterOfMass) {
+    Ground();
+    GameObject& car = Object("car", {0, 0.5f, 0});
+    car.AddComponent<BoxCollider>().SetSize({2, 1, 4});
+    GameObject& door = Object("door", {3, 0.5f, 0}, 0, &car.transform());
+    BoxCollider& zone = door.AddComponent<BoxCollider>();
+    zone.SetSize({4, 3, 4});
+    zone.SetTrigger(true);
+    Rigidbody& body = car.AddComponent<Rigidbody>();
+    body.SetMass(1000.0f);
+    EXPECT_TRUE(Near(body.centerOfMass(), Vector3::zero()));
+    Steps(300);  // parked for six seconds
+    EXPECT_LT(std::fabs(car.transform().eulerAngles().z - 0.0f), 1.0f);
+    EXPECT_NEAR(car.transform().position().x, 0.0f, 0.01f);
+    // The same box without the trigger turns the same under the same off-centre push.
+    Rigidbody& plain = DynamicBox("plain", {20, 0.5f, 0}, {2, 1, 4});
+    plain.SetMass(1000.0f);
+    world.SetGravity(Vector3::zero());
+    for (Rigidbody* r : {&body, &plain}) {
+        r->AddForceAtPosition({0, 1000, 0}, r->worldCenterOfMass() + Vector3(1, 0, 0),
+                              ForceMode::Impulse);
+    }
+    EXPECT_NEAR(body.angularVelocity().z, plain.angularVelocity().z, 1e-4f);
+    EXPECT_NE(plain.angularVelocity().z, 0.0f);
+}
+
+// A body whose only collider is a trigger keeps a unit-like inertia and its own origin.
+TEST_F(PhysicsTest, BodyWithOnlyATriggerKeepsDefaultMassProperties) {
+    world.SetGravity(Vector3::zero());
+    GameObject& holder = Object("holder", {0, 0, 0});
+    GameObject& zone = Object("zone", {0, 0, 0}, 0, &holder.transform());
+    SphereCollider& sphere = zone.AddComponent<SphereCollider>();
+    sphere.SetRadius(3.0f);
+    sphere.SetTrigger(true);
+    Rigidbody& body = holder.AddComponent<Rigidbody>();
+    body.AddForceAtPosition({0, 1, 0}, {1, 0, 0}, ForceMode::Impulse);
+    EXPECT_TRUE(body.angularVelocity().IsFinite());
+    EXPECT_GT(std::fabs(body.angularVelocity().z), 0.0f);
+}
+
 TEST_F(PhysicsTest, ConstraintsFreezeChosenAxes) {
     Rigidbody& body = DynamicSphere("ball", {0, 5, 0});
     body.SetConstraints(RigidbodyConstraints::FreezePositionY |
