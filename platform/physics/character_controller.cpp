@@ -38,8 +38,9 @@ class ControllerMove {
         const Vector3 horizontal(offset.x, 0.0f, offset.z);
         const bool stepping = wasGrounded && controller_.stepOffset > 0.0f &&
                               horizontal.sqrMagnitude() > kTiny * kTiny;
-        // Standing controllers keep to the ground over small drops (up to the step offset).
-        const float snap = wasGrounded ? controller_.stepOffset : 0.0f;
+        // Standing controllers keep to the ground over small drops (up to the step offset),
+        // but a move that rises (a jump) leaves the ground.
+        const float snap = wasGrounded && offset.y <= 0.0f ? controller_.stepOffset : 0.0f;
         Vector3 end = Attempt(start, offset, stepping ? controller_.stepOffset : 0.0f, snap);
         if (stepping && landedSteep_) {
             // Stepping up onto a surface too steep to stand on is no step: walk again flat.

@@ -164,6 +164,59 @@ TEST_F(ControllerTest, DisabledControllerMovesFreelyAndCanBeTeleported) {
     EXPECT_LT(player.transform().position().z, 1.2f);  // the wall stops it again
 }
 
+// A jump from standing, as one combined move per frame or as the vertical move and the walk
+// apart: the upward moves must not be snapped back to the ground.
+TEST_F(ControllerTest, JumpRisesFromStandingWhetherWalkingOrNot) {
+    struct Case {
+        Vector3 walk;
+        bool separateMoves;
+    };
+    const Case cases[] = {{Vector3::zero(), false}, {{0, 0, 3}, false}, {{0, 0, 3}, true}};
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        CharacterController& player = Player({x, 0, 0});
+        x += 5.0f;
+        const float dt = 1.0f / 60.0f;
+        float vertical = 0.0f;
+        for (int i = 0; i < 30; ++i) {  // settle
+            vertical -= 9.81f * dt;
+            player.Move({0, vertical * dt, 0});
+        }
+        ASSERT_TRUE(player.isGrounded());
+        vertical = 5.0f;  // v^2 / 2g: a 1.27 m jump
+        float peak = 0.0f;
+        for (int i = 0; i < 120; ++i) {
+            vertical -= 9.81f * dt;
+            if (c.separateMoves) {
+                player.Move({0, vertical * dt, 0});
+                player.Move(c.walk * dt);
+            } else {
+                player.Move(c.walk * dt + Vector3(0, vertical * dt, 0));
+            }
+            peak = std::max(peak, Feet(player));
+        }
+        EXPECT_NEAR(peak, 1.2f, 0.15f) << "walk z " << c.walk.z << " separate " << c.separateMoves;
+        EXPECT_NEAR(Feet(player), 0.0f, 0.05f);
+        EXPECT_TRUE(player.isGrounded());
+    }
+}
+
+TEST_F(ControllerTest, StaysGroundedWalkingDownAStepAndASlope) {
+    StaticBox("step", {0, 0.125f, 0}, {4, 0.25f, 4});  // top at 0.25, down at z = 2
+    GameObject& ramp = Object("ramp", {8, 3, 0});
+    ramp.transform().SetRotation(Quaternion::Euler(20, 0, 0));  // down towards +z
+    ramp.AddComponent<BoxCollider>().SetSize({4, 0.2f, 12});
+    for (float x : {0.0f, 8.0f}) {
+        CharacterController& player = Player({x, x == 0.0f ? 0.3f : 3.2f, 0});
+        Walker& walker = Walk(player, Vector3::zero());
+        Frames(10);  // settle
+        walker.groundedFrames = walker.frames = 0;
+        walker.walk = {0, 0, 3};
+        Frames(60);
+        EXPECT_EQ(walker.groundedFrames, walker.frames) << "x " << x;
+    }
+}
+
 TEST_F(ControllerTest, NonFiniteMovesAndSettingsAreRefused) {
     CharacterController& player = Player({0, 0.02f, 0});
     player.Move({0, -1, 0});
