@@ -30,12 +30,24 @@ constexpr int kTimedFrames = 120;
 
 using engine::Vector3;
 
+// Notes the time of its per-frame update. Updates run in creation order, so one created before
+// the agents and one after them bracket the agents' own updates within the engine frame.
+class FrameMark : public engine::Component {
+    SANDBOX_COMPONENT(FrameMark, engine::Component)
+
+  public:
+    void OnUpdate() override { at = std::chrono::steady_clock::now(); }
+    std::chrono::steady_clock::time_point at;
+};
+
 // 200 x 200 m of ground with a 10 x 10 grid of buildings, agents on random mesh points and
 // hostile targets scattered between the buildings.
 struct City {
     engine::Scene scene;
     engine::NavMeshWorld* nav = nullptr;
     std::vector<TarvixAI*> agents;
+    FrameMark* beforeAgents = nullptr;
+    FrameMark* afterAgents = nullptr;
 
     explicit City(int agentCount) {
         engine::Log::SetStderrEnabled(false);
@@ -45,6 +57,7 @@ struct City {
         nav = &scene.AddSystem<engine::NavMeshWorld>();
         scene.AddSystem<engine::AnimationSystem>();
         nav->bakeOnSceneLoad = false;
+        beforeAgents = &scene.CreateObject("BeforeAgents").AddComponent<FrameMark>();
         Box({0, -0.5f, 0}, {200, 1, 200});
         for (int i = 0; i < 10; ++i) {
             for (int j = 0; j < 10; ++j) {
@@ -63,6 +76,7 @@ struct City {
         for (int i = 0; i < agentCount; ++i) {
             agents.push_back(&MakeAgent(RandomMeshPoint(), controller));
         }
+        afterAgents = &scene.CreateObject("AfterAgents").AddComponent<FrameMark>();
     }
 
     void Box(const Vector3& center, const Vector3& size) {
@@ -489,6 +503,7 @@ void BM_PatrollingAgents(benchmark::State& state) {
     double agentsMs = 0.0;
     double floorMs = 0.0;
     double engineMs = 0.0;
+    double updatesMs = 0.0;  // the agents' own updates within their frames
     double frames = 0.0;
     double calls = 0.0;
     QueryPlanner planner(city);
@@ -507,6 +522,9 @@ void BM_PatrollingAgents(benchmark::State& state) {
             const auto started = std::chrono::steady_clock::now();
             AgentsFrame(city);
             agentsMs += Milliseconds(started);
+            updatesMs += std::chrono::duration<double, std::milli>(city.afterAgents->at -
+                                                                   city.beforeAgents->at)
+                             .count();
             recorded[frame].clear();
             for (int i = 0; i < agentCount; ++i) {
                 planner.AgentFrame(i, *city.agents[i], before[i], Snapshot(*city.agents[i]),
@@ -540,6 +558,8 @@ void BM_PatrollingAgents(benchmark::State& state) {
     state.counters["ms_per_frame"] = agentsMs / frames;
     state.counters["floor_ms_per_frame"] = floorMs / frames;
     state.counters["engine_ms_per_frame"] = engineMs / frames;
+    state.counters["agent_updates_ms_per_frame"] = updatesMs / frames;
+    state.counters["ratio_updates_to_floor"] = updatesMs / floorMs;
     state.counters["ratio_to_floor"] = agentsMs / floorMs;
     state.counters["ratio_to_floor_and_engine"] = agentsMs / (floorMs + engineMs);
     state.counters["us_per_agent_frame"] = agentsMs * 1000.0 / (frames * agentCount);
