@@ -33,6 +33,7 @@ class ControllerMove {
 
     // Moves the capsule centre by `offset`; returns the new centre.
     Vector3 Run(const Vector3& centre, const Vector3& offset, bool wasGrounded) {
+        IgnoreEnclosing(centre);
         const Vector3 start = Depenetrate(centre);
         feet_ = start.y - std::max(controller_.height * 0.5f, controller_.radius);
         const Vector3 horizontal(offset.x, 0.0f, offset.z);
@@ -195,6 +196,26 @@ class ControllerMove {
                         found = true;
                     });
         return found;
+    }
+
+    // A capsule whose axis is already inside a collider (a seated player in a car's box) is
+    // not pushed out of it: that push can be deep enough to go through the ground. The move
+    // passes through that collider alone and still meets everything else.
+    void IgnoreEnclosing(const Vector3& centre) {
+        std::vector<const ColliderState*>& enclosing = world_.enclosingScratch;
+        enclosing.clear();
+        btCollisionObject& object = *state_.object;
+        object.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+        const auto radius =
+            static_cast<float>(static_cast<const btCapsuleShape&>(*state_.shape).getRadius());
+        ContactTest(world_, object, filter_,
+                    [&](ColliderState& other, const Vector3&, const Vector3&, float depth) {
+                        if (depth >= radius && std::find(enclosing.begin(), enclosing.end(),
+                                                         &other) == enclosing.end()) {
+                            enclosing.push_back(&other);
+                        }
+                    });
+        filter_.ignoreAlso = &enclosing;
     }
 
     // Pushes the capsule out of anything it overlaps (bodies that moved into it).

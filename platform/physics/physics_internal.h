@@ -184,6 +184,7 @@ struct WorldState {
     std::vector<ColliderState*> colliderScratch;
     std::vector<ColliderState*> overlapScratch;
     std::vector<const ColliderState*> startOverlapScratch;  // what a fast body's sweep starts in
+    std::vector<const ColliderState*> enclosingScratch;     // what a controller's move starts in
     std::unique_ptr<btSphereShape> querySphere;
     std::unique_ptr<btCollisionObject> queryObject;
 

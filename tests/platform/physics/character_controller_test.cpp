@@ -217,6 +217,19 @@ TEST_F(ControllerTest, StaysGroundedWalkingDownAStepAndASlope) {
     }
 }
 
+// A seated player: the capsule starts inside a car's box and is still held up by the ground.
+TEST_F(ControllerTest, MoveStartingInsideABodyStillCollidesWithTheGround) {
+    Rigidbody& car = DynamicBox("car", {0, 0.75f, 0}, {2, 1.5f, 4});
+    car.SetMass(1200.0f);
+    CharacterController& player = Player({0, 0.3f, 0});
+    Walker& walker = Walk(player, Vector3::zero());
+    Frames(120);
+    EXPECT_GT(Feet(player), -0.05f);
+    EXPECT_LT(Feet(player), 2.0f);
+    EXPECT_GT(walker.groundedFrames, 0);
+    EXPECT_TRUE(player.isGrounded());
+}
+
 TEST_F(ControllerTest, NonFiniteMovesAndSettingsAreRefused) {
     CharacterController& player = Player({0, 0.02f, 0});
     player.Move({0, -1, 0});
