@@ -318,7 +318,7 @@ void ContactTest(WorldState& world, btCollisionObject& probe, const QueryFilter&
             ColliderState* state = world.Resolve(other->getCollisionObject(), child);
             if (state && filter.Accepts(*state)) {
                 // m_normalWorldOnB points from B towards A.
-                const Vector3 normal = FromBt(point.m_normalWorldOnB) * (probeIsA ? -1.0f : 1.0f);
+                const Vector3 normal = FromBt(point.m_normalWorldOnB) * (probeIsA ? 1.0f : -1.0f);
                 const Vector3 onOther =
                     FromBt(probeIsA ? point.getPositionWorldOnB() : point.getPositionWorldOnA());
                 visit(*state, onOther, normal, -static_cast<float>(point.getDistance()));

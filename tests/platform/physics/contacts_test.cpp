@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "physics_fixture.h"
 
 namespace engine::testing {
@@ -149,6 +150,38 @@ TEST_F(ContactTest, FastSmallBodyHitsAThinWallInsteadOfPassingThrough) {
     Steps(10);
     EXPECT_EQ(wallLog.Count("begin"), 1);
     EXPECT_LT(shot.transform().position().z, 10.0f);
+}
+
+// A car with a door zone rolls into a player standing inside the zone: the controller is
+// pushed off the car every frame, and the zone must not see it leave and come back.
+TEST_F(ContactTest, TriggerDoesNotFlickerWhileAControllerIsPushedOffItsBody) {
+    StaticBox("ground", {0, -0.5f, 0}, {200, 1, 200});
+    GameObject& car = Object("car", {0, 0.75f, 0});
+    car.AddComponent<BoxCollider>().SetSize({2, 1.5f, 4});
+    GameObject& door = Object("door", {1.5f, 0.75f, 0}, 0, &car.transform());
+    BoxCollider& zone = door.AddComponent<BoxCollider>();
+    zone.SetSize({3, 1.5f, 4});
+    zone.SetTrigger(true);
+    ContactLog& zoneLog = door.AddComponent<ContactLog>();
+    Rigidbody& body = car.AddComponent<Rigidbody>();
+    body.SetMass(1200.0f);
+    GameObject& walker = Object("player", {1.45f, 0, 0}, 8);
+    CharacterController& player = walker.AddComponent<CharacterController>();
+    player.center = {0, 1, 0};
+    player.SetRadius(0.4f);
+    float vertical = 0.0f;
+    for (int frame = 0; frame < 90; ++frame) {
+        if (frame >= 10) {
+            body.SetVelocity({1.5f, body.velocity().y, 0});  // the car pushes the player
+        }
+        vertical -= 9.81f / 60.0f;
+        player.Move({0, vertical / 60.0f, 0});
+        Frames(1);
+    }
+    EXPECT_GT(walker.transform().position().x, 2.5f);  // pushed along, still inside the zone
+    EXPECT_EQ(std::count(zoneLog.calls.begin(), zoneLog.calls.end(), "enter:player"), 1);
+    EXPECT_EQ(std::count(zoneLog.calls.begin(), zoneLog.calls.end(), "exit:player"), 0);
+    EXPECT_NEAR(walker.transform().position().y, 0.0f, 0.05f);
 }
 
 // Destroys the other object the moment it touches.
