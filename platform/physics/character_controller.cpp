@@ -33,7 +33,6 @@ class ControllerMove {
 
     // Moves the capsule centre by `offset`; returns the new centre.
     Vector3 Run(const Vector3& centre, const Vector3& offset, bool wasGrounded) {
-        IgnoreEnclosing(centre);
         const Vector3 start = Depenetrate(centre);
         feet_ = start.y - std::max(controller_.height * 0.5f, controller_.radius);
         const Vector3 horizontal(offset.x, 0.0f, offset.z);
@@ -198,40 +197,34 @@ class ControllerMove {
         return found;
     }
 
-    // A capsule whose axis is already inside a collider (a seated player in a car's box) is
-    // not pushed out of it: that push can be deep enough to go through the ground. The move
-    // passes through that collider alone and still meets everything else.
-    void IgnoreEnclosing(const Vector3& centre) {
+    // Pushes the capsule out of anything it overlaps (bodies that moved into it). A capsule
+    // whose axis is already inside a collider at the start (a seated player in a car's box)
+    // is not pushed out of that one: the push can be deep enough to go through the ground.
+    // The move then passes through that collider alone and still meets everything else.
+    Vector3 Depenetrate(Vector3 position) {
         std::vector<const ColliderState*>& enclosing = world_.enclosingScratch;
         enclosing.clear();
-        btCollisionObject& object = *state_.object;
-        object.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+        filter_.ignoreAlso = &enclosing;
         const auto radius =
             static_cast<float>(static_cast<const btCapsuleShape&>(*state_.shape).getRadius());
-        ContactTest(world_, object, filter_,
-                    [&](ColliderState& other, const Vector3&, const Vector3&, float depth) {
-                        if (depth >= radius && std::find(enclosing.begin(), enclosing.end(),
-                                                         &other) == enclosing.end()) {
-                            enclosing.push_back(&other);
-                        }
-                    });
-        filter_.ignoreAlso = &enclosing;
-    }
-
-    // Pushes the capsule out of anything it overlaps (bodies that moved into it).
-    Vector3 Depenetrate(Vector3 position) {
         btCollisionObject& object = *state_.object;
         for (int i = 0; i < kMaxDepenetrations; ++i) {
             object.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
             Vector3 push;
             float deepest = 0.0f;
+            const size_t known = enclosing.size();
             ContactTest(world_, object, filter_,
-                        [&](ColliderState&, const Vector3&, const Vector3& n, float depth) {
-                            if (depth > deepest) {
+                        [&](ColliderState& other, const Vector3&, const Vector3& n, float depth) {
+                            if (i == 0 && depth >= radius) {
+                                enclosing.push_back(&other);  // skipped from now on
+                            } else if (depth > deepest) {
                                 deepest = depth;
                                 push = n * (depth + 0.1f * skin_);
                             }
                         });
+            if (enclosing.size() != known) {
+                continue;  // measure again without what it starts inside
+            }
             if (deepest <= 1e-4f) {
                 break;
             }
