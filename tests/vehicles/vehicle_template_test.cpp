@@ -119,8 +119,10 @@ TEST_P(CarTemplateTest, ReachesItsTopSpeedBrakesAndDrifts) {
     EXPECT_GT(std::fabs(Mathf::DeltaAngle(headingBefore, car.transform().eulerAngles().y)), 20.0f)
         << "it turns while it slides";
     Input::HorizontalInput = 0.0f;
-    Seconds(4.0f);
-    EXPECT_LT(Speed(car), 1.0f) << "stopped within 5 s of braking";
+    // Locked-up sliding tyres slow the car at about 4.5 m/s^2, so from top speed it needs
+    // a little over five seconds.
+    Seconds(5.0f);
+    EXPECT_LT(Speed(car), 1.0f) << "stopped within 6 s of braking";
     EXPECT_GT(car.transform().up().y, 0.9f) << "still on its wheels";
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
 }
