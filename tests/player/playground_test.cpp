@@ -185,6 +185,29 @@ TEST_F(PlaygroundTest, WalkDriveTumbleOutAndShootTheCarUntilItExplodes) {
 namespace player_test {
 namespace {
 
+TEST_F(PlaygroundTest, TheCarReachesHighwaySpeed) {
+    ASSERT_TRUE(Load());
+    Seconds(0.5f);
+    Stick(0, 0.8f);
+    for (int i = 0; i < 360 && !Named("DoorButton").activeSelf(); ++i) {
+        Seconds(kFrame);
+    }
+    ASSERT_TRUE(Named("DoorButton").activeSelf());
+    Stick(0, 0);
+    Click("DoorButton");
+    Seconds(2.0f);
+    Press("GasButton");
+    Rigidbody& carBody = *Named("Car").GetComponent<Rigidbody>();
+    float top = 0.0f;
+    for (int frame = 0; frame < 20 * 60; ++frame) {
+        Seconds(kFrame);
+        top = std::max(top, carBody.velocity().magnitude());
+    }
+    std::printf("playground car: top %.1f m/s\n", top);
+    EXPECT_GE(top, 25.0f);
+    EXPECT_LE(top, 31.0f);
+}
+
 TEST_F(PlaygroundTest, KeysDriveTheJoystickAndPressOnlyTheButtonsShown) {
     ASSERT_TRUE(Load());
     Seconds(0.5f);
