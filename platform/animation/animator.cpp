@@ -204,13 +204,8 @@ bool Animator::HasState(int layer, std::string_view state) const {
     return controller && controller->FindState(layer, state) >= 0;
 }
 
-AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const {
-    EnsureController();
+AnimatorStateInfo Animator::StateInfo(int layer, const Playback& playback) const {
     AnimatorStateInfo info;
-    if (layer < 0 || layer >= static_cast<int>(layers_.size())) {
-        return info;
-    }
-    const Playback& playback = layers_[layer].current;
     if (const AnimatorState* state = StateOf(layer, playback)) {
         float length = ClipLength(state);
         info.name = state->name;
@@ -222,22 +217,20 @@ AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const {
     return info;
 }
 
+AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const {
+    EnsureController();
+    if (layer < 0 || layer >= static_cast<int>(layers_.size())) {
+        return {};
+    }
+    return StateInfo(layer, layers_[layer].current);
+}
+
 AnimatorStateInfo Animator::GetNextStateInfo(int layer) const {
     EnsureController();
     if (layer < 0 || layer >= static_cast<int>(layers_.size()) || !layers_[layer].fading) {
         return {};
     }
-    AnimatorStateInfo info;
-    const Playback& playback = layers_[layer].next;
-    if (const AnimatorState* state = StateOf(layer, playback)) {
-        float length = ClipLength(state);
-        info.name = state->name;
-        info.speed = state->speed;
-        info.loop = state->loop;
-        info.length = state->speed != 0.0f ? length / std::fabs(state->speed) : length;
-        info.normalizedTime = length > 0.0f ? playback.time / length : 0.0f;
-    }
-    return info;
+    return StateInfo(layer, layers_[layer].next);
 }
 
 bool Animator::IsInTransition(int layer) const {

@@ -127,6 +127,7 @@ class Animator : public Component {
     void ResetToDefaults();
     void BindBones();
     const AnimatorState* StateOf(int layer, const Playback& playback) const;
+    AnimatorStateInfo StateInfo(int layer, const Playback& playback) const;
     int LayerOrWarn(int layer) const;
     int ParameterOrWarn(std::string_view name, ParameterKind kind) const;
 
