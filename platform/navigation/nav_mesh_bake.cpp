@@ -466,9 +466,13 @@ bool NavSurface::Bake(const NavMeshGeometry& geometry, int maxThreads) {
         return false;
     }
     query.reset(dtAllocNavMeshQuery());
-    if (!query || dtStatusFailed(query->init(mesh.get(), NavMeshWorld::kMaxSearchNodes))) {
+    quickQuery.reset(dtAllocNavMeshQuery());
+    if (!query || dtStatusFailed(query->init(mesh.get(), NavMeshWorld::kMaxSearchNodes)) ||
+        !quickQuery ||
+        dtStatusFailed(quickQuery->init(mesh.get(), NavMeshWorld::kQuickSearchNodes))) {
         mesh.reset();
         query.reset();
+        quickQuery.reset();
         return false;
     }
     LabelRegions();

@@ -165,8 +165,9 @@ dtPolyRef NearestToGoal(const NavSurface& surface, const std::vector<dtPolyRef>&
 
 // Of the polygons the last search reached, the one whose surface comes nearest the goal, and
 // the corridor to it from the search's parent links (written into surface.polygons).
-int CorridorToNearestReached(const NavSurface& surface, const Vector3& goal, Vector3& nearest) {
-    dtNodePool* pool = surface.query->getNodePool();
+int CorridorToNearestReached(const NavSurface& surface, const dtNavMeshQuery& searcher,
+                             const Vector3& goal, Vector3& nearest) {
+    dtNodePool* pool = searcher.getNodePool();
     std::vector<dtPolyRef>& reached = surface.candidates;
     reached.clear();
     for (int i = 1; i <= pool->getNodeCount(); ++i) {
@@ -242,16 +243,23 @@ bool NavMeshWorld::CalculatePath(const Vector3& from, const Vector3& to, int are
     ToArray(start.position, startArray);
     ToArray(goal, endArray);
     int polygonCount = 0;
-    const dtStatus status = surface->query->findPath(
+    const dtNavMeshQuery* searcher = surface->quickQuery.get();
+    dtStatus status = surface->quickQuery->findPath(
         start.polygon, goalPolygon, startArray, endArray, &filter, surface->polygons.data(),
         &polygonCount, static_cast<int>(surface->polygons.size()));
+    if (dtStatusDetail(status, DT_OUT_OF_NODES)) {
+        searcher = surface->query.get();
+        status = surface->query->findPath(start.polygon, goalPolygon, startArray, endArray, &filter,
+                                          surface->polygons.data(), &polygonCount,
+                                          static_cast<int>(surface->polygons.size()));
+    }
     if (dtStatusFailed(status) || polygonCount == 0) {
         return false;
     }
     const bool reached = surface->polygons[polygonCount - 1] == goalPolygon;
     const bool complete = reached && !apart;
     if (!reached) {
-        polygonCount = CorridorToNearestReached(*surface, end.position, goal);
+        polygonCount = CorridorToNearestReached(*surface, *searcher, end.position, goal);
         if (polygonCount == 0) {
             return false;
         }

@@ -38,6 +38,9 @@ class NavSurface {
     NavMeshBuildSettings settings;
     std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh;
     std::unique_ptr<dtNavMeshQuery, NavMeshDeleter> query;
+    // A query with a small node pool, tried first by path searches: clearing the full pool
+    // costs more than most searches, and a search that runs out here is redone on `query`.
+    std::unique_ptr<dtNavMeshQuery, NavMeshDeleter> quickQuery;
     int tileCount = 0;
     int polygonCount = 0;
     Bounds bounds;                                // around the baked geometry

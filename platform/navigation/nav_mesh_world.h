@@ -28,6 +28,9 @@ class NavMeshWorld : public System {
   public:
     static constexpr int kMaxPathPolygons = 8192;
     static constexpr int kMaxSearchNodes = 65535;
+    // Path searches first try a pool of this many nodes and use the full one only when it
+    // runs out, so short paths do not pay for clearing the large pool.
+    static constexpr int kQuickSearchNodes = 2048;
     static constexpr int kMaxBakeThreads = 4;
 
     NavMeshWorld();
