@@ -368,3 +368,34 @@ TEST_F(NavTest, AvoidancePredictionTimeRefusesNonFiniteAndNegative) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// A long path through a field of pillars visits more polygons than the quick search pool
+// holds; it must still come back complete rather than partial.
+TEST(NavLargeMesh, PathThroughAFieldOfPillarsIsComplete) {
+    Log::SetStderrEnabled(false);
+    Scene scene;
+    NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
+    world.bakeOnSceneLoad = false;
+    NavMeshGeometry geometry;
+    geometry.AddBox({0, -0.5f, 0}, Quaternion::identity(), {160, 1, 160});
+    for (int x = -19; x <= 19; ++x) {
+        for (int z = -19; z <= 19; ++z) {
+            geometry.AddBox({x * 4.0f, 1.0f, z * 4.0f}, Quaternion::identity(), {1, 2, 1});
+        }
+    }
+    ASSERT_TRUE(world.Bake(geometry));
+    // Polygons have at most six sides, so at least a quarter as many polygons as triangles.
+    ASSERT_GT(world.DebugData().triangles.size() / 3, 4u * NavMeshWorld::kQuickSearchNodes);
+    NavMeshPath path;
+    ASSERT_TRUE(world.CalculatePath({-78, 0, -78}, {78, 0, 78}, NavMeshAreas::kAllAreas, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::Complete);
+    EXPECT_NEAR(path.corners.back().x, 78, 0.1f);
+    EXPECT_NEAR(path.corners.back().z, 78, 0.1f);
+    Log::SetStderrEnabled(true);
+}
+
+}  // namespace
+}  // namespace engine::testing
