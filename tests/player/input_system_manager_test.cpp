@@ -11,6 +11,10 @@ struct StanceCase {
     bool wantHolster, wantGunHold, wantAim, wantPunch;
 };
 
+void PrintTo(const StanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StanceArbitrationTest : public PlayerSceneTest,
                               public ::testing::WithParamInterface<StanceCase> {};
 

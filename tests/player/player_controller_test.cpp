@@ -13,6 +13,10 @@ struct GaitCase {
     float speed;  // PlayerSpeed chosen for the next frame
 };
 
+void PrintTo(const GaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GaitTest : public PlayerSceneTest, public ::testing::WithParamInterface<GaitCase> {};
 
 TEST_P(GaitTest, StickDeflectionAndStanceChooseTheGaitAndTheSpeed) {

@@ -1,4 +1,5 @@
 #include "vehicles/bike_controller.h"
+#include "tests/support/readable_param_name.h"
 #include "tests/vehicles/vehicle_fixture.h"
 #include "vehicles/automatic_bike_brakes.h"
 
@@ -112,6 +113,10 @@ struct BikeTorqueCase {
     float frontMotor;  // multiples of AccelerationTorque
 };
 
+void PrintTo(const BikeTorqueCase& c, std::ostream* os) {
+    *os << "accelerator " << c.accelerator << (c.brake ? " braked" : "");
+}
+
 class BikeTorqueTest : public BikeControllerTest,
                        public ::testing::WithParamInterface<BikeTorqueCase> {};
 
@@ -133,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BikeTorqueTest,
                                            BikeTorqueCase{0.0f, true, 1000.0f, 100000.0f, 0.0f},
                                            BikeTorqueCase{1.0f, false, 0.0f, 0.0f, 1.0f},
                                            BikeTorqueCase{1.0f, true, 0.0f, 100000.0f, 1.0f},
-                                           BikeTorqueCase{-1.0f, false, 0.0f, 0.0f, -1.0f}));
+                                           BikeTorqueCase{-1.0f, false, 0.0f, 0.0f, -1.0f}),
+                         testsupport::ReadableParamName());
 
 TEST_F(BikeControllerTest, SameGearBandsAndPushBackAsTheCar) {
     Input::Accelerator = 1.0f;

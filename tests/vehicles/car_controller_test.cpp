@@ -1,3 +1,4 @@
+#include "tests/support/readable_param_name.h"
 #include "tests/vehicles/vehicle_fixture.h"
 
 namespace vehicles_test {
@@ -25,6 +26,10 @@ struct GearCase {
     float expectedPitch;
 };
 
+void PrintTo(const GearCase& c, std::ostream* os) {
+    *os << "speed " << c.speed << " from " << c.startPitch;
+}
+
 class GearBandTest : public CarControllerTest, public ::testing::WithParamInterface<GearCase> {};
 
 TEST_P(GearBandTest, PitchAfterOneThrottleFrame) {
@@ -50,8 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 18.5: band 2 then band 3, neither resetting
         GearCase{18.5f, 1.5f,
                  (1.5f + 0.5f * 0.5f * kStep) + (0.5f - 0.5f * 0.5f * kStep) * 1.0f * kStep},
-        GearCase{24.0f, 1.5f, 1.5f},                           // exactly 24: no band
-        GearCase{30.0f, 1.0f, 1.0f + 1.0f * 1.25f * kStep}));  // band 4
+        GearCase{24.0f, 1.5f, 1.5f},  // exactly 24: no band
+        GearCase{30.0f, 1.0f, 1.0f + 1.0f * 1.25f * kStep}),
+    testsupport::ReadableParamName());  // band 4
 
 // Speed change along the forward axis after three frames of 1/60 s: two fixed steps, each
 // taking the force the update before it added (10000 N on 1200 kg for 0.02 s = 1/6 m/s).
@@ -60,6 +66,10 @@ struct PushBackCase {
     float speed;
     float steps;  // signed multiples of the per-step change
 };
+
+void PrintTo(const PushBackCase& c, std::ostream* os) {
+    *os << "accelerator " << c.accelerator << " at " << c.speed;
+}
 
 class PushBackTest : public CarControllerTest,
                      public ::testing::WithParamInterface<PushBackCase> {};
@@ -78,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PushBackTest,
                                            PushBackCase{-1.0f, 30.0f, 2.0f},
                                            PushBackCase{1.0f, 23.9f, 0.0f},
                                            PushBackCase{-1.0f, 23.9f, 0.0f},
-                                           PushBackCase{0.0f, 30.0f, 0.0f}));
+                                           PushBackCase{0.0f, 30.0f, 0.0f}),
+                         testsupport::ReadableParamName());
 
 // Torques on the wheels after one frame, per throttle and brake.
 struct TorqueCase {
@@ -89,6 +100,10 @@ struct TorqueCase {
     float rearBrake;
     float frontMotor;  // multiples of AccelerationTorque
 };
+
+void PrintTo(const TorqueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TorqueTest : public CarControllerTest, public ::testing::WithParamInterface<TorqueCase> {};
 

@@ -1,3 +1,4 @@
+#include "tests/support/readable_param_name.h"
 #include "tests/vehicles/vehicle_fixture.h"
 
 namespace vehicles_test {
@@ -13,6 +14,10 @@ struct HealthCase {
     bool smoke;
     bool exploded;
 };
+
+void PrintTo(const HealthCase& c, std::ostream* os) {
+    *os << "health " << c.health;
+}
 
 class HealthTest : public CarDamageTest, public ::testing::WithParamInterface<HealthCase> {};
 
@@ -30,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Health, HealthTest,
                                            HealthCase{30.0f, true, false},
                                            HealthCase{0.5f, true, false},
                                            HealthCase{0.0f, true, true},
-                                           HealthCase{-5.0f, true, true}));
+                                           HealthCase{-5.0f, true, true}),
+                         testsupport::ReadableParamName());
 
 TEST_F(CarDamageTest, DropFromThirtyOneToMinusFiveSmokesAndExplodesInOneFrame) {
     car.damage->Health = 31.0f;

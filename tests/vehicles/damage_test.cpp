@@ -1,3 +1,4 @@
+#include "tests/support/readable_param_name.h"
 #include "tests/vehicles/vehicle_fixture.h"
 
 namespace vehicles_test {
@@ -57,6 +58,10 @@ struct DirectionCase {
     Vector3 expected;  // where the vertex at (1.2, 0.1, 0) ends up after a hit at (1, 0, 0)
 };
 
+void PrintTo(const DirectionCase& c, std::ostream* os) {
+    *os << "manipulator " << c.manipulator << " force " << c.force;
+}
+
 class DentDirectionTest : public DamageTest, public ::testing::WithParamInterface<DirectionCase> {};
 
 TEST_P(DentDirectionTest, BlendsAwayFromImpactAndTowardsCentre) {
@@ -77,9 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Vector3(1.2f, 0.1f, 0) + Vector3(0.2f, 0.1f, 0).normalized() * 0.4f},
         // Horizontally towards the object's centre at the origin.
         DirectionCase{1.0f, 1.0f, {0.8f, 0.1f, 0}}, DirectionCase{1.0f, 0.5f, {1.0f, 0.1f, 0}},
-        DirectionCase{1.0f, 3.0f, {0.8f, 0.1f, 0}},     // force clamped to 1
-        DirectionCase{1.0f, 0.0f, {1.2f, 0.1f, 0}},     // no force, no dent
-        DirectionCase{1.0f, -2.0f, {1.2f, 0.1f, 0}}));  // clamped to 0
+        DirectionCase{1.0f, 3.0f, {0.8f, 0.1f, 0}},  // force clamped to 1
+        DirectionCase{1.0f, 0.0f, {1.2f, 0.1f, 0}},  // no force, no dent
+        DirectionCase{1.0f, -2.0f, {1.2f, 0.1f, 0}}),
+    testsupport::ReadableParamName());  // clamped to 0
 
 TEST_F(DamageTest, UsesTheObjectsRotationAndOwnScale) {
     // Turned 90 degrees right: local +x points along world -z. Scale 2 doubles the vertex.
@@ -139,6 +145,11 @@ struct ImpactCase {
     float expectedForce;
 };
 
+void PrintTo(const ImpactCase& c, std::ostream* os) {
+    *os << "velocity " << c.relativeVelocity.x << " " << c.relativeVelocity.y << " normal "
+        << c.normal.x << " " << c.normal.y;
+}
+
 class ImpactTest : public DamageTest, public ::testing::WithParamInterface<ImpactCase> {};
 
 TEST_P(ImpactTest, ContactBeginBecomesAForce) {
@@ -163,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ImpactCase{{-80, 0, 0}, {-1, 0, 0}, 1.0f},
                       ImpactCase{{0, -100, 0}, {-1, 0, 0}, 0.2f},  // vertical counts a tenth
                       ImpactCase{{-25, 0, 0}, {0, 1, 0}, 0.0f},    // glancing: n . u = 0
-                      ImpactCase{{-25, 0, 0}, {1, 0, 0}, 0.0f}));  // facing away: clamped
+                      ImpactCase{{-25, 0, 0}, {1, 0, 0}, 0.0f}),
+    testsupport::ReadableParamName());  // facing away: clamped
 
 TEST_F(DamageTest, NonFiniteRequestsAndImpactsDentNothing) {
     Start({{1.2f, 0, 0}});

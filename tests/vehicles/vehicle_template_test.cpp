@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <string>
+
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
 #include "tests/vehicles/vehicle_fixture.h"
@@ -128,7 +131,10 @@ TEST_P(CarTemplateTest, ReachesItsTopSpeedBrakesAndDrifts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, CarTemplateTest,
-                         ::testing::Values("templates/car.json", "templates/car_van.json"));
+                         ::testing::Values("templates/car.json", "templates/car_van.json"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::filesystem::path(info.param).stem().string();
+                         });
 
 TEST_F(VehicleTemplateTest, BikeRidesAndStaysUpright) {
     LogCapture log;
