@@ -17,11 +17,16 @@ done
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
+# SANDBOX_DEPS_LOG names a file that takes the package manager's output (the terminal otherwise).
+log=${SANDBOX_DEPS_LOG:-/dev/stdout}
 echo "installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ! { "${sudo_cmd[@]}" apt-get update -qq &&
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >>"$log" 2>&1; then
+    echo "installing failed: the package manager's output is in $log" >&2
+    exit 1
+fi
