@@ -2,9 +2,9 @@
 
 #include "platform/core/game_object.h"
 #include "platform/physics/collision.h"
-#include "player/component_by_name.h"
 #include "player/input_system.h"
 #include "player/take_damage.h"
+#include "player/vehicle_rig.h"
 
 namespace {
 using Input = Dravik::InputSystem::InputSystem;
@@ -30,10 +30,8 @@ void BulletDetection::OnCollisionBegin(const engine::Collision& collision) {
         LeaveHole(collision);
     }
     if (hit.CompareTag(kCarTag)) {
-        if (const engine::TypeInfo* type = engine::TypeRegistry::Find("CarDamage")) {
-            if (engine::Component* damage = hit.GetComponent(*type)) {
-                Dravik::AddToFloatField(*damage, "Health", -Input::Damage);
-            }
+        if (auto* vehicle = hit.GetComponent<Dravik::VehicleHealth>()) {
+            vehicle->TakeHit(Input::Damage);
         }
     }
 }

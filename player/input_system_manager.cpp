@@ -10,17 +10,22 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/skinned_mesh_renderer.h"
-#include "player/component_by_name.h"
 #include "player/input_system.h"
 #include "player/player_camera.h"
 #include "player/player_controller.h"
+#include "player/scene_helpers.h"
 #include "player/target_rotate.h"
+#include "player/vehicle_rig.h"
 
 namespace Dravik::INPUTSystemManger {
 
 namespace {
 
 using Input = Dravik::InputSystem::InputSystem;
+using Dravik::VehicleCinematicView;
+using Dravik::VehicleController;
+using Dravik::VehicleFollowCamera;
+using Dravik::VehicleParkingBrake;
 using Dravik::PlayerCamera::PlayerCamera;
 using Dravik::PlayerContoller::PlayerController;
 using engine::Animator;
@@ -51,11 +56,6 @@ constexpr float kSpeedometerScaleTarget = 10.0f;
 constexpr float kSpeedometerScaleRate = 0.5f;
 const Vector3 kWalkingCameraPosition{0.0f, 1.21f, -3.7f};
 const Vector3 kBikeCameraPosition{0.0f, 0.42f, 5.74f};
-
-constexpr const char* kCarController = "CarController";
-constexpr const char* kAutomaticBrakes = "AutomaticBrakes";
-constexpr const char* kCameraFollow = "CameraFollow";
-constexpr const char* kCinematicView = "CinematicView";
 
 template <class T>
 T& RequireOn(GameObject& object) {
@@ -225,10 +225,10 @@ void InputSystemManager::CinematicView() {
     Input::CinematicView = !wasOn;
     if (!wasOn) {
         Target->SetActive(false);
-        SetComponentEnabled(*Car, kCinematicView, true);
+        RequireOn<VehicleCinematicView>(*Car).SetEnabled(true);
         return;
     }
-    SetComponentEnabled(*Car, kCinematicView, false);
+    RequireOn<VehicleCinematicView>(*Car).SetEnabled(false);
     Target->SetActive(true);
     ResetCinematicCameras();
 }
@@ -352,7 +352,7 @@ void InputSystemManager::RestoreWalkingCamera() {
     engine::Transform& camera = Camera->transform();
     camera.SetLocalRotation(Quaternion::identity());
     camera.SetLocalPosition(Vector3::zero());
-    SetComponentEnabled(*Target, kCameraFollow, false);
+    RequireOn<VehicleFollowCamera>(*Target).SetEnabled(false);
     Target->transform().SetRotation(Quaternion::identity());
     RequireOn<PlayerCamera>(*Camera).SetEnabled(true);
     camera.SetLocalPosition(kWalkingCameraPosition);
@@ -374,8 +374,8 @@ void InputSystemManager::DoorOpen() {
     RequireOn<PlayerController>(*Player).SetEnabled(false);
     UnarmedLayerWeights();
     RequireOn<CharacterController>(*Player).SetEnabled(false);
-    SetComponentEnabled(*Car, kCarController, true);
-    SetComponentEnabled(*Car, kAutomaticBrakes, false);
+    RequireOn<VehicleController>(*Car).SetEnabled(true);
+    RequireOn<VehicleParkingBrake>(*Car).SetEnabled(false);
     RequireOn<TargetRotate>(*TouchPanel).SetEnabled(false);
     RequireOn<PlayerCamera>(*Camera).SetEnabled(false);
     Charcter->transform().SetLocalRotation(Quaternion::identity());
@@ -401,12 +401,12 @@ void InputSystemManager::BikeDoorOpen() {
     RequireOn<Rigidbody>(*Car).SetKinematic(false);
     UnarmedLayerWeights();
     RequireOn<CharacterController>(*Player).SetEnabled(false);
-    SetComponentEnabled(*Car, kCarController, true);
-    SetComponentEnabled(*Car, kAutomaticBrakes, false);
+    RequireOn<VehicleController>(*Car).SetEnabled(true);
+    RequireOn<VehicleParkingBrake>(*Car).SetEnabled(false);
     engine::Transform& camera = Camera->transform();
     camera.SetLocalRotation(Quaternion::identity());
     camera.SetLocalPosition(Vector3::zero());
-    SetComponentEnabled(*Target, kCameraFollow, true);
+    RequireOn<VehicleFollowCamera>(*Target).SetEnabled(true);
     CarUI->SetActive(true);
     PlayerUI->SetActive(false);
     RequireOn<TargetRotate>(*TouchPanel).SetEnabled(false);
@@ -421,13 +421,13 @@ void InputSystemManager::BikeDoorOpen() {
 void InputSystemManager::DoorClose() {
     ++doorTrip_;
     Target->SetActive(true);
-    SetComponentEnabled(*Car, kCinematicView, false);
+    RequireOn<VehicleCinematicView>(*Car).SetEnabled(false);
     ResetCinematicCameras();
     Input::CarEnter = false;
     Input::Accelerator = 0.0f;
     Input::HorizontalInput = 0.0f;
-    SetComponentEnabled(*Car, kCarController, false);
-    SetComponentEnabled(*Car, kAutomaticBrakes, true);
+    RequireOn<VehicleController>(*Car).SetEnabled(false);
+    RequireOn<VehicleParkingBrake>(*Car).SetEnabled(true);
     CarUI->SetActive(false);
     RequireOn<TargetRotate>(*TouchPanel).SetEnabled(true);
     shootUI->SetActive(false);
@@ -445,15 +445,15 @@ void InputSystemManager::DoorClose() {
 void InputSystemManager::BikeDoorClose() {
     ++doorTrip_;
     Target->SetActive(true);
-    SetComponentEnabled(*Car, kCinematicView, false);
+    RequireOn<VehicleCinematicView>(*Car).SetEnabled(false);
     ResetCinematicCameras();
     BikePlayer->SetActive(false);
     Charcter->SetActive(true);
     Input::CarEnter = false;
     Input::Accelerator = 0.0f;
     Input::HorizontalInput = 0.0f;
-    SetComponentEnabled(*Car, kCarController, true);
-    SetComponentEnabled(*Car, kAutomaticBrakes, true);
+    RequireOn<VehicleController>(*Car).SetEnabled(true);
+    RequireOn<VehicleParkingBrake>(*Car).SetEnabled(true);
     StartTripRoutine(&InputSystemManager::AutoBraking);
     CarUI->SetActive(false);
     RequireOn<TargetRotate>(*TouchPanel).SetEnabled(true);
@@ -468,7 +468,7 @@ void InputSystemManager::BikeDoorClose() {
     engine::Transform& camera = Camera->transform();
     camera.SetLocalRotation(Quaternion::identity());
     camera.SetLocalPosition(Vector3::zero());
-    SetComponentEnabled(*Target, kCameraFollow, false);
+    RequireOn<VehicleFollowCamera>(*Target).SetEnabled(false);
     Target->transform().SetRotation(Quaternion::identity());
     RequireOn<PlayerCamera>(*Camera).SetEnabled(true);
     camera.SetLocalPosition(kWalkingCameraPosition);

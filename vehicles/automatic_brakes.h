@@ -1,12 +1,13 @@
 #pragma once
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "player/vehicle_rig.h"
 
 // The parking brake of a car: while enabled (nobody drives) it takes the motor off all four
 // wheels, brakes them with BrakeForce x 100000 newton metres and keeps the engine and brake
 // sound objects silent. The control panel enables it on exit and disables it on entry.
-class AutomaticBrakes : public engine::Component {
-    SANDBOX_COMPONENT(AutomaticBrakes, engine::Component)
+class AutomaticBrakes : public Dravik::VehicleParkingBrake {
+    SANDBOX_COMPONENT(AutomaticBrakes, Dravik::VehicleParkingBrake)
 
   public:
     // Scene-set fields.

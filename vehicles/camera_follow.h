@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/core.h"
+#include "player/vehicle_rig.h"
 
 class TargetRotate;
 
@@ -7,8 +8,8 @@ class TargetRotate;
 // the rig at the car or bike offset, moves the rig towards the control panel's current vehicle
 // and, unless a finger is on the touch-look panel, turns the rig towards the vehicle's heading.
 // Enabled while driving; the door handlers and the animation events switch it.
-class CameraFollow : public engine::Component {
-    SANDBOX_COMPONENT(CameraFollow, engine::Component)
+class CameraFollow : public Dravik::VehicleFollowCamera {
+    SANDBOX_COMPONENT(CameraFollow, Dravik::VehicleFollowCamera)
 
   public:
     // Scene-set fields.

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "player/vehicle_rig.h"
 
 namespace engine {
 class AudioSource;
@@ -18,8 +19,8 @@ namespace Dravik::CarController {
 // meshes, leans its body and handlebar into turns and sets the rider's lean bools. Runs once
 // per rendered frame while enabled; the control panel enables it on entry, the damage
 // component disables it for good on explosion.
-class CarController : public engine::Component {
-    SANDBOX_COMPONENT(CarController, engine::Component)
+class CarController : public Dravik::VehicleController {
+    SANDBOX_COMPONENT(CarController, Dravik::VehicleController)
 
   public:
     // Scene-set fields.

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/core.h"
+#include "player/vehicle_rig.h"
 
 namespace Dravik::CarController {
 class CarController;
@@ -10,8 +11,8 @@ class CarController;
 // vanish, the controller stops for good and the vehicle is removed 7 seconds later. A player
 // seated in it is sent out through the matching door-close handler first, so the removal
 // does not take the player (a child of the vehicle) with it. Bullets lower `Health`.
-class CarDamage : public engine::Component {
-    SANDBOX_COMPONENT(CarDamage, engine::Component)
+class CarDamage : public Dravik::VehicleHealth {
+    SANDBOX_COMPONENT(CarDamage, Dravik::VehicleHealth)
 
   public:
     // Scene-set fields (all required).
@@ -33,6 +34,10 @@ class CarDamage : public engine::Component {
     static void Describe(engine::TypeBuilder<CarDamage>& t);
 
     void OnUpdate() override;
+
+    // A bullet's hit: Health -= amount.
+    void TakeHit(float amount) override { Health -= amount; }
+    float RemainingHealth() const override { return Health; }
 
   private:
     void SendSeatedPlayerOut();

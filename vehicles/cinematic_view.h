@@ -1,12 +1,13 @@
 #pragma once
 #include "platform/core/core.h"
+#include "player/vehicle_rig.h"
 
 // A looping three-shot view of the driven vehicle, run after the frame's updates while
 // enabled: shot 1 (0-2 s) glued to mount 1; shot 2 (2-7 s) from a camera frozen where it was
 // cut in until 5 s and turning towards the vehicle from 2.6 s; shot 3 (7-9.1 s) glued to
 // mount 3. The loop time is kept while disabled. The cinematic button switches it.
-class CinematicView : public engine::Component {
-    SANDBOX_COMPONENT(CinematicView, engine::Component)
+class CinematicView : public Dravik::VehicleCinematicView {
+    SANDBOX_COMPONENT(CinematicView, Dravik::VehicleCinematicView)
 
   public:
     // Scene-set fields (all required).

@@ -1,5 +1,8 @@
-#include "player/component_by_name.h"
 #include "tests/player/player_fixture.h"
+#include "vehicles/automatic_brakes.h"
+#include "vehicles/camera_follow.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/cinematic_view.h"
 #include "vehicles/register_vehicle_components.h"
 
 namespace player_test {
@@ -27,11 +30,13 @@ class DoorTest : public PlayerSceneTest {
         doorTrigger->SetTrigger(true);
         doorAnimator = &car->AddComponent<Animator>();
         doorAnimator->controller = DoorAnimatorController();
-        for (const char* type : {"CarController", "AutomaticBrakes", "CinematicView"}) {
-            Component& component = Add(*car, type);
-            component.SetEnabled(std::string(type) == "AutomaticBrakes");
-        }
-        Add(*cameraRig, "CameraFollow").SetEnabled(false);
+        carController = &car->AddComponent<Dravik::CarController::CarController>();
+        carController->SetEnabled(false);
+        brakes = &car->AddComponent<AutomaticBrakes>();
+        cinematic = &car->AddComponent<CinematicView>();
+        cinematic->SetEnabled(false);
+        follow = &cameraRig->AddComponent<CameraFollow>();
+        follow->SetEnabled(false);
         panel->Car = car;
         panel->DoorChild = seat;
         panel->DoorAnimator = doorAnimator;
@@ -41,12 +46,6 @@ class DoorTest : public PlayerSceneTest {
         Frames(1);
     }
 
-    Component& Add(GameObject& object, const char* typeName) {
-        return object.AddComponent(TypeRegistry::Find(typeName)->create());
-    }
-    bool Enabled(GameObject& object, const char* typeName) {
-        return Dravik::RequireComponentNamed(object, typeName).enabled();
-    }
     bool DoorPlays(const char* state) const {
         return doorAnimator->GetCurrentStateInfo(0).IsName(state);
     }
@@ -68,6 +67,10 @@ class DoorTest : public PlayerSceneTest {
     GameObject* seat = nullptr;
     SphereCollider* doorTrigger = nullptr;
     Animator* doorAnimator = nullptr;
+    Dravik::CarController::CarController* carController = nullptr;
+    AutomaticBrakes* brakes = nullptr;
+    CinematicView* cinematic = nullptr;
+    CameraFollow* follow = nullptr;
 };
 
 TEST_F(DoorTest, EnteringSeatsThePlayerAndHandsTheInputToTheCar) {
@@ -85,8 +88,8 @@ TEST_F(DoorTest, EnteringSeatsThePlayerAndHandsTheInputToTheCar) {
     EXPECT_FALSE(controller->enabled());
     EXPECT_FALSE(playerCamera->enabled());
     EXPECT_FALSE(look->enabled());
-    EXPECT_TRUE(Enabled(*car, "CarController"));
-    EXPECT_FALSE(Enabled(*car, "AutomaticBrakes"));
+    EXPECT_TRUE(carController->enabled());
+    EXPECT_FALSE(brakes->enabled());
     EXPECT_FALSE(doorTrigger->enabled());
     EXPECT_EQ(playerAnimator->GetLayerWeight(1), 1.0f);
     EXPECT_EQ(playerAnimator->GetLayerWeight(3), 0.0f);
@@ -106,8 +109,8 @@ TEST_F(DoorTest, LeavingFastTumblesOutAsARagdollOnTheTimeline) {
     LogCapture log;
     EnterAndLeaveAt(3.01f);
     EXPECT_FALSE(Input::CarEnter);
-    EXPECT_FALSE(Enabled(*car, "CarController"));
-    EXPECT_TRUE(Enabled(*car, "AutomaticBrakes"));
+    EXPECT_FALSE(carController->enabled());
+    EXPECT_TRUE(brakes->enabled());
     EXPECT_TRUE(doorTrigger->enabled());
     Frames(1);
     EXPECT_TRUE(PlayerPlays("Player Go"));
@@ -134,7 +137,7 @@ TEST_F(DoorTest, LeavingFastTumblesOutAsARagdollOnTheTimeline) {
     EXPECT_TRUE(walker->enabled());
     EXPECT_TRUE(controller->enabled());
     EXPECT_TRUE(playerCamera->enabled());
-    EXPECT_FALSE(Enabled(*cameraRig, "CameraFollow"));
+    EXPECT_FALSE(follow->enabled());
     EXPECT_NEAR(camera->transform().localPosition().z, -3.7f, 1e-4f);
     EXPECT_FALSE(panel->PlayerUI->activeSelf());
     Seconds(8.0f);  // 12.05 s
@@ -171,7 +174,7 @@ TEST_F(DoorTest, TheCinematicFlagSurvivesLeavingSoTheNextPressTurnsItOff) {
     panel->DoorOpen();
     panel->CinematicView();
     EXPECT_FALSE(cameraRig->activeSelf());
-    EXPECT_TRUE(Enabled(*car, "CinematicView"));
+    EXPECT_TRUE(cinematic->enabled());
     panel->DoorClose();
     EXPECT_TRUE(cameraRig->activeSelf());
     EXPECT_TRUE(Input::CinematicView);
@@ -180,7 +183,7 @@ TEST_F(DoorTest, TheCinematicFlagSurvivesLeavingSoTheNextPressTurnsItOff) {
     EXPECT_FALSE(Input::CinematicView);
     EXPECT_TRUE(cameraRig->activeSelf());
     EXPECT_FALSE(panel->Camera1->activeSelf());
-    EXPECT_FALSE(Enabled(*car, "CinematicView"));
+    EXPECT_FALSE(cinematic->enabled());
 }
 
 class BikeTest : public DoorTest {
@@ -198,7 +201,7 @@ TEST_F(BikeTest, MountingSwitchesToTheRiderAndTheFollowCameraAtOnce) {
     EXPECT_TRUE(panel->BikePlayer->activeSelf());
     EXPECT_FALSE(character->activeSelf());
     EXPECT_FALSE(body->isKinematic);
-    EXPECT_TRUE(Enabled(*cameraRig, "CameraFollow"));
+    EXPECT_TRUE(follow->enabled());
     EXPECT_EQ(camera->transform().localPosition(), Vector3(0, 0.42f, 5.74f));
     EXPECT_FALSE(bikeTrigger->enabled());
     EXPECT_TRUE(panel->BikeDoorCloseUI->activeSelf());
@@ -215,8 +218,8 @@ TEST_F(BikeTest, DismountingStandsBesideTheSeatAndParksTheBikeASecondLater) {
     EXPECT_NEAR(player->transform().position().x, seatPosition.x, 1e-4f);
     EXPECT_NEAR(player->transform().position().z, seatPosition.z, 1e-4f);
     EXPECT_TRUE(walker->enabled());
-    EXPECT_TRUE(Enabled(*car, "CarController"));
-    EXPECT_TRUE(Enabled(*car, "AutomaticBrakes"));
+    EXPECT_TRUE(carController->enabled());
+    EXPECT_TRUE(brakes->enabled());
     EXPECT_TRUE(panel->PlayerUI->activeSelf());
     EXPECT_TRUE(character->activeSelf());
     EXPECT_FALSE(body->isKinematic);

@@ -8,6 +8,7 @@
 #include "player/take_damage.h"
 #include "player/weapon_wheel.h"
 #include "tests/player/player_fixture.h"
+#include "vehicles/car_damage.h"
 
 namespace player_test {
 namespace {
@@ -133,6 +134,31 @@ TEST_F(WeaponsTest, AContactWithoutPointsLeavesNoHoleButStillDamagesAndRemovesTh
     EXPECT_EQ(enemy.GetComponent<TakeDamage>()->health, 75.0f);
     EXPECT_EQ(CountNamed("Hole"), 0);
 }
+
+// The tag chooses whose health a bullet lowers: only a "Car" reaches the vehicle's health, and
+// every hit but an enemy's leaves a hole.
+struct VehicleHitCase {
+    const char* tag;
+    float healthAfter;
+    int holes;
+};
+
+class VehicleHitTest : public WeaponsTest, public ::testing::WithParamInterface<VehicleHitCase> {};
+
+TEST_P(VehicleHitTest, OnlyACarTagLowersTheVehicleHealth) {
+    GameObject& vehicle = Wall("Vehicle", {0, 0, 5}, GetParam().tag);
+    CarDamage& damage = vehicle.AddComponent<CarDamage>();
+    damage.Health = 100;
+    UntilGone(FireBulletFrom({0, 0, 0}));
+    EXPECT_EQ(damage.Health, GetParam().healthAfter);
+    EXPECT_EQ(CountNamed("Hole"), GetParam().holes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, VehicleHitTest,
+                         ::testing::Values(VehicleHitCase{"Car", 75.0f, 1},
+                                           VehicleHitCase{"Enemy", 100.0f, 0},
+                                           VehicleHitCase{"Untagged", 100.0f, 1}),
+                         [](const auto& info) { return std::string(info.param.tag); });
 
 TEST_F(WeaponsTest, ABreakablePropBreaksOnItsThirdCollision) {
     GameObject& prop = Object("Crate", {0, 0.5f, 0});
