@@ -1,6 +1,6 @@
 #include "game/game_scenes.h"
 
-#include "ai/core/register_ai_components.h"
+#include "ai/register/register_ai_components.h"
 #include "game/placeholder_scenes.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"

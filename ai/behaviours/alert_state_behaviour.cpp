@@ -49,6 +49,7 @@ void AlertStateBehaviour::IdleDestinationChosen() {
 }
 
 void AlertStateBehaviour::ResetOnDisable() {
+    PatrolStateBehaviour::ResetOnDisable();
     returnToNormalTimer = 0.0f;
     isReturningToNormal = false;
     if (TarvixAI* agent = tarvix.get()) {

@@ -13,6 +13,8 @@ class AlertStateBehaviour : public PatrolStateBehaviour {
     SANDBOX_COMPONENT(AlertStateBehaviour, PatrolStateBehaviour)
 
   public:
+    AlertStateBehaviour() : PatrolStateBehaviour(TarvixAI::State::alert) {}
+
     // ---- Scene-set fields (besides the patrol's).
     bool returnToNormal = false;
     float timeToReturnNormal = 0.0f;  // seconds, >= 0
@@ -32,7 +34,6 @@ class AlertStateBehaviour : public PatrolStateBehaviour {
     engine::Routine ReturnToNormal();
 
   protected:
-    TarvixAI::State OwnState() const override { return TarvixAI::State::alert; }
     AudioScriptable::AudioType PatrolAudio() const override {
         return AudioScriptable::AudioType::AlertState;
     }

@@ -8,8 +8,10 @@ namespace TarvixAISpace {
 class NormalStateBehaviour : public PatrolStateBehaviour {
     SANDBOX_COMPONENT(NormalStateBehaviour, PatrolStateBehaviour)
 
+  public:
+    NormalStateBehaviour() : PatrolStateBehaviour(TarvixAI::State::normal) {}
+
   protected:
-    TarvixAI::State OwnState() const override { return TarvixAI::State::normal; }
     AudioScriptable::AudioType PatrolAudio() const override {
         return AudioScriptable::AudioType::NormalState;
     }

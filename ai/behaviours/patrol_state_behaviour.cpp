@@ -20,9 +20,7 @@ void PatrolStateBehaviour::Describe(engine::TypeBuilder<PatrolStateBehaviour>& t
         .Field("obstacleLayers", &PatrolStateBehaviour::obstacleLayers)
         .Field("obstacleRayDistance", &PatrolStateBehaviour::obstacleRayDistance)
         .Field("obstacleRayOffset", &PatrolStateBehaviour::obstacleRayOffset)
-        .Field("showObstacleRay", &PatrolStateBehaviour::showObstacleRay)
-        .Field("onStateEnter", &PatrolStateBehaviour::onStateEnter)
-        .Field("onStateExit", &PatrolStateBehaviour::onStateExit);
+        .Field("showObstacleRay", &PatrolStateBehaviour::showObstacleRay);
     t.Operation("SetEndDestination", &PatrolStateBehaviour::SetEndDestination)
         .Operation("ForceMove", &PatrolStateBehaviour::ForceMove)
         .Operation("ResetAudio", &PatrolStateBehaviour::ResetAudio);
@@ -34,43 +32,23 @@ float PatrolStateBehaviour::FrameTime() const {
 
 // ---- Lifecycle.
 
-void PatrolStateBehaviour::OnStart() {
-    tarvix = GetComponent<TarvixAI>();
+void PatrolStateBehaviour::PrepareAtStart() {
     _audioTime = engine::Random::Range(audioTime.x, audioTime.y);
-    if (!tarvix || tarvix->state != OwnState()) {
-        SetEnabled(false);
-        return;
-    }
-    SetEndDestination();
 }
 
-void PatrolStateBehaviour::OnEnable() {
-    onStateEnter.Invoke();
-    if (!tarvix) {
-        tarvix = GetComponent<TarvixAI>();
-        if (!tarvix) {
-            engine::Log::Warning("No Tarvix AI component found in the game object.");
-            return;
-        }
-    }
+void PatrolStateBehaviour::StateEntered() {
     if (!tarvix->movedToLocation && !tarvix->waypoints.randomize) {
         tarvix->NextWayPoint();
     }
 }
 
-void PatrolStateBehaviour::OnDisable() {
-    StopBehaviourRoutines();
+void PatrolStateBehaviour::ResetOnDisable() {
     audioTimer = 0.0f;
     isIdle = false;
     playedAudio = false;
-    ResetOnDisable();
-    onStateExit.Invoke();
 }
 
-void PatrolStateBehaviour::OnUpdate() {
-    if (!tarvix) {
-        return;
-    }
+void PatrolStateBehaviour::StateUpdate() {
     waypoint = tarvix->endDestination;
     AudioTimer();
     SetIdleState();
@@ -137,17 +115,22 @@ void PatrolStateBehaviour::MoveToPoint() {
     }
 }
 
+WalkStep PatrolStateBehaviour::WalkToWaypoint() {
+    const WalkStep step =
+        WalkTo(*tarvix, waypoint, moveSpeed, turnSpeed, moveAnim, animT, "front", 0.0f);
+    if (step != WalkStep::arrived && isIdle) {
+        StopBehaviourRoutines();
+        isIdle = false;
+    }
+    return step;
+}
+
 void PatrolStateBehaviour::PreSetWaypointsMove() {
-    const bool arrived =
-        tarvix->MoveTo(waypoint, moveSpeed, turnSpeed, moveAnim, animT, "front", 0.0f);
-    if (!arrived) {
-        if (isIdle) {
-            StopBehaviourRoutines();
-            isIdle = false;
-        }
-        if (!tarvix->isPathReachable) {
-            tarvix->NextWayPoint();
-        }
+    const WalkStep step = WalkToWaypoint();
+    if (step == WalkStep::unreachable) {
+        tarvix->NextWayPoint();  // skip a waypoint no path reaches
+    }
+    if (step != WalkStep::arrived) {
         return;
     }
     if (movedToLocation) {
@@ -168,18 +151,11 @@ void PatrolStateBehaviour::PreSetWaypointsMove() {
 }
 
 void PatrolStateBehaviour::RandomizedWaypointsMove() {
-    const bool arrived =
-        tarvix->MoveTo(waypoint, moveSpeed, turnSpeed, moveAnim, animT, "front", 0.0f);
-    if (arrived) {
+    const WalkStep step = WalkToWaypoint();
+    if (step == WalkStep::arrived) {
         StartIdle();
-        return;
-    }
-    if (isIdle) {
-        StopBehaviourRoutines();
-        isIdle = false;
-    }
-    if (!tarvix->isPathReachable) {
-        SetEndDestination();
+    } else if (step == WalkStep::unreachable) {
+        SetEndDestination();  // draw another point
     }
 }
 
@@ -223,11 +199,6 @@ void PatrolStateBehaviour::ForceMove() {
 void PatrolStateBehaviour::ResetAudio() {
     audioTimer = 0.0f;
     playedAudio = false;
-}
-
-void PatrolStateBehaviour::StopBehaviourRoutines() {
-    StopAllRoutines();
-    RoutinesStopped();
 }
 
 // ---- Routines.

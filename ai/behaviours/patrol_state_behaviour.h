@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "ai/core/ai_helpers.h"
+#include "ai/core/state_behaviour.h"
 #include "ai/core/tarvix_ai.h"
-#include "platform/core/component.h"
-#include "platform/core/events.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/layers.h"
 #include "platform/core/routine.h"
@@ -15,9 +15,9 @@ namespace TarvixAISpace {
 // random mesh points around the start), pause at each with a random idle animation, turn to a
 // waypoint's preset facing, idle at commanded locations or on command, treat an obstacle just
 // ahead of the waypoint as arrival, and play a patrol sound now and then. Speeds are metres
-// (turn rates per second of blend), times seconds. Its routines stop whenever it is disabled.
-class PatrolStateBehaviour : public engine::Component {
-    SANDBOX_COMPONENT(PatrolStateBehaviour, engine::Component)
+// (turn rates per second of blend), times seconds.
+class PatrolStateBehaviour : public StateBehaviour {
+    SANDBOX_COMPONENT(PatrolStateBehaviour, StateBehaviour)
 
   public:
     // ---- Scene-set fields.
@@ -34,11 +34,8 @@ class PatrolStateBehaviour : public engine::Component {
     float obstacleRayDistance = 3.0f;   // metres
     engine::Vector3 obstacleRayOffset;  // world axes, from the agent's position
     bool showObstacleRay = false;
-    engine::Event onStateEnter;
-    engine::Event onStateExit;
 
     // ---- Run-time state.
-    engine::Handle<TarvixAI> tarvix;
     engine::Vector3 waypoint;  // copied from the agent's endDestination every frame
     bool isIdle = false;
     bool playedAudio = false;
@@ -49,11 +46,6 @@ class PatrolStateBehaviour : public engine::Component {
 
     static void Describe(engine::TypeBuilder<PatrolStateBehaviour>& t);
 
-    void OnStart() override;
-    void OnEnable() override;
-    void OnDisable() override;
-    void OnUpdate() override;
-
     void SetEndDestination();
     void ForceMove();
     void ResetAudio();
@@ -63,14 +55,24 @@ class PatrolStateBehaviour : public engine::Component {
     void MoveToPoint();
     void PreSetWaypointsMove();
     void RandomizedWaypointsMove();
+    // One step of the walk to `waypoint`; a walk that has not arrived ends an idle pause.
+    WalkStep WalkToWaypoint();
     void CorrectWaypoint();
     void ObstacleRay();
     engine::Routine Idle();
     engine::Routine AudioFinished(float duration);
 
   protected:
-    // The state this behaviour serves and the sound kind it plays.
-    virtual TarvixAI::State OwnState() const = 0;
+    explicit PatrolStateBehaviour(TarvixAI::State servedState)
+        : StateBehaviour({servedState}, MissingAgent::warn) {}
+
+    void PrepareAtStart() override;
+    void StartInState() override { SetEndDestination(); }
+    void StateEntered() override;
+    void StateUpdate() override;
+    void ResetOnDisable() override;
+
+    // The sound kind it plays.
     virtual AudioScriptable::AudioType PatrolAudio() const = 0;
     // True while moving and sounds are suspended (the alert return to normal).
     virtual bool Suspended() const { return false; }
@@ -78,10 +80,6 @@ class PatrolStateBehaviour : public engine::Component {
     virtual void AfterMove() {}
     virtual void ObstacleHit() {}
     virtual void IdleDestinationChosen() {}
-    virtual void ResetOnDisable() {}
-    // Stops every routine of this component; derived types reset what those routines held.
-    void StopBehaviourRoutines();
-    virtual void RoutinesStopped() {}
     void StartIdle();
     std::string RandomIdleAnim() const;
     float FrameTime() const;

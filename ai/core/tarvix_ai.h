@@ -204,6 +204,10 @@ class TarvixAI : public engine::Component {
     engine::Vector3 RandomSpherePoint(const engine::Vector3& point, float range, bool divideRange);
     float CalculateCornersDistanceFrom(const engine::Vector3& beginLocation,
                                        const engine::Vector3& destination) const;
+    // The same, also giving the path's status (a failed path measures 0).
+    float CalculateCornersDistanceFrom(const engine::Vector3& beginLocation,
+                                       const engine::Vector3& destination,
+                                       engine::NavMeshPathStatus& status) const;
     bool FindClosestEdge(const engine::Vector3& point, engine::Vector3& hitPoint) const;
     // Redraws RandomNavMeshLocation makes before falling back to the agent's position.
     static constexpr int kMaxRandomLocationDraws = 30;

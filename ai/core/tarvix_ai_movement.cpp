@@ -363,11 +363,19 @@ Vector3 TarvixAI::RandomSpherePoint(const Vector3& point, float range, bool divi
 
 float TarvixAI::CalculateCornersDistanceFrom(const Vector3& beginLocation,
                                              const Vector3& destination) const {
+    engine::NavMeshPathStatus status;
+    return CalculateCornersDistanceFrom(beginLocation, destination, status);
+}
+
+float TarvixAI::CalculateCornersDistanceFrom(const Vector3& beginLocation,
+                                             const Vector3& destination,
+                                             engine::NavMeshPathStatus& status) const {
     engine::NavMeshPath fresh;
     if (engine::NavMeshWorld* world = NavWorld()) {
         world->CalculatePath(ValidateYPoint(beginLocation), ValidateYPoint(destination),
                              engine::NavMeshAreas::kAllAreas, fresh);
     }
+    status = fresh.status;
     if (fresh.corners.size() == 1) {
         return Vector3::Distance(beginLocation, fresh.corners[0]);
     }

@@ -1,4 +1,4 @@
-#include "ai/core/register_ai_components.h"
+#include "ai/register/register_ai_components.h"
 #include "ai_fixture.h"
 #include "platform/audio/audio.h"
 

@@ -1,4 +1,4 @@
-#include "ai/core/register_ai_components.h"
+#include "ai/register/register_ai_components.h"
 
 #include "ai/behaviours/alert_state_behaviour.h"
 #include "ai/behaviours/normal_state_behaviour.h"
