@@ -77,6 +77,18 @@ void Animator::Rebind() {
     EnsureController();
 }
 
+bool Animator::SampleClip(std::string_view clipName, float time) {
+    if (!controller || !std::isfinite(time)) {
+        return false;
+    }
+    const std::shared_ptr<AnimationClip> clip = controller->FindClip(clipName);
+    if (!clip) {
+        return false;
+    }
+    clip->SampleOnto(gameObject(), time);
+    return true;
+}
+
 void Animator::OnEnable() {
     needsReset_ = true;
     bonesBound_ = false;

@@ -94,6 +94,11 @@ class Animator : public Component {
     void Update(float seconds);
     // Back to default states and parameter values; bones are found again.
     void Rebind();
+    // Poses the bones under this object at once as the controller's first clip named
+    // `clipName` stands at `time` seconds (wrapped or clamped by the clip's loop flag), with
+    // or without the animator enabled; the next evaluation of an enabled animator overrides
+    // it. False, with nothing moved, without such a clip or for a non-finite time.
+    bool SampleClip(std::string_view clipName, float time);
 
     void OnEnable() override;
 

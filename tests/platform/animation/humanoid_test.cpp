@@ -263,6 +263,26 @@ TEST_F(HumanoidTest, StandUpClipsStartLyingOnTheRightSide) {
     }
 }
 
+// A getting-up blend reads the first frame of the stand-up clip from the skeleton while the
+// animator is off: the pose must be there at once, not at the next animation step.
+TEST_F(HumanoidTest, SampleClipPosesTheSkeletonAtOnceWithTheAnimatorOff) {
+    scene.Run(2);
+    animator.SetEnabled(false);
+    ASSERT_TRUE(animator.SampleClip("Stand Up Face Down", 0.0f));
+    EXPECT_NEAR(Vector3::Dot(Bone(Humanoid::Hips).forward(), Vector3::up()), -1.0f, 1e-3f);
+    EXPECT_LT(World(Humanoid::Hips).y, 0.2f);
+
+    const Vector3 lying = World(Humanoid::Head);
+    EXPECT_FALSE(animator.SampleClip("No Such Clip", 0.0f));
+    EXPECT_FALSE(animator.SampleClip("Stand Up Face Up", std::nanf("")));
+    EXPECT_EQ(World(Humanoid::Head), lying);
+
+    ASSERT_TRUE(animator.SampleClip("Stand Up Face Down", 100.0f));  // clamped to its end
+    EXPECT_NEAR(World(Humanoid::Hips).y, 0.95f, 1e-4f);
+    scene.Run(5);
+    EXPECT_NEAR(World(Humanoid::Hips).y, 0.95f, 1e-4f);  // a disabled animator leaves it
+}
+
 TEST_F(AnimationTest, CarDoorsSwingOpenAndShut) {
     RegisterAnimationComponents();
     EXPECT_NE(AssetLibrary<AnimatorController>::Find("Car Door"), nullptr);

@@ -110,6 +110,98 @@ TEST_F(RagdollTest, TheRagdollFallsComesToRestAndPosesTheBones) {
               0.6f);
 }
 
+// A knocked-out body: the animated ragdoll let go with a shove, stepped until every body
+// sleeps (or `maxFrames` pass). Returns the frames it took.
+int FallAndSleep(Scene& scene, GameObject& person, const std::vector<Collider*>& colliders,
+                 int maxFrames) {
+    Humanoid::SetRagdollMode(person, Humanoid::RagdollMode::Simulated);
+    colliders[0]->GetComponent<Rigidbody>()->AddForce({0, 0, -15}, ForceMode::Impulse);
+    for (int frame = 1; frame <= maxFrames; ++frame) {
+        scene.Step(kFrame);
+        bool asleep = true;
+        for (Collider* collider : colliders) {
+            asleep &= collider->GetComponent<Rigidbody>()->IsSleeping();
+        }
+        if (asleep) {
+            return frame;
+        }
+    }
+    return maxFrames + 1;
+}
+
+TEST_F(RagdollTest, ALyingRagdollFallsAsleepAndItsSleepingBodiesReportNoVelocity) {
+    Animator& animator = Humanoid::BuildAnimated(scene, "Person");
+    GameObject& person = animator.gameObject();
+    auto colliders = Humanoid::AddRagdoll(person, Humanoid::RagdollMode::Animated);
+    animator.Play("Walk");
+    scene.Run(30);
+    animator.SetEnabled(false);
+    EXPECT_LE(FallAndSleep(scene, person, colliders, 600), 600) << "still awake after 10 s";
+    for (int frame = 0; frame < 3; ++frame) {
+        for (Collider* collider : colliders) {
+            const Rigidbody& body = *collider->GetComponent<Rigidbody>();
+            EXPECT_EQ(body.velocity(), Vector3::zero()) << collider->gameObject().name();
+            EXPECT_EQ(body.angularVelocity(), Vector3::zero()) << collider->gameObject().name();
+        }
+        scene.Step(kFrame);
+    }
+}
+
+// The knock-out cycle: lie as a ragdoll, come back under the animator, fall again.
+TEST_F(RagdollTest, TheRagdollSwitchesBetweenAnimatedAndSimulatedAgainAndAgain) {
+    Animator& animator = Humanoid::BuildAnimated(scene, "Person");
+    GameObject& person = animator.gameObject();
+    auto colliders = Humanoid::AddRagdoll(person, Humanoid::RagdollMode::Animated);
+    Transform& hips = Bone(person, Humanoid::Hips);
+    scene.Run(10);
+    for (int round = 0; round < 2; ++round) {
+        animator.SetEnabled(false);
+        FallAndSleep(scene, person, colliders, 600);
+        EXPECT_LT(hips.position().y, 0.4f) << "round " << round;
+
+        Humanoid::SetRagdollMode(person, Humanoid::RagdollMode::Animated);
+        animator.SetEnabled(true);
+        animator.Play("Idle");
+        scene.Run(30);
+        EXPECT_NEAR(hips.position().y, 0.95f, 0.05f) << "round " << round;
+        for (Collider* collider : colliders) {
+            const Rigidbody& body = *collider->GetComponent<Rigidbody>();
+            EXPECT_TRUE(body.isKinematic);
+            EXPECT_TRUE(collider->isTrigger);
+            if (auto* joint = collider->GetComponent<CharacterJoint>()) {
+                EXPECT_TRUE(joint->connected()) << collider->gameObject().name();
+            }
+        }
+    }
+}
+
+// A blend writes the bones' local poses while the bodies are still simulated: the next
+// step starts from the written pose instead of putting the bones back where they lay.
+TEST_F(RagdollTest, WritesToTheBonesMoveTheSimulatedBodiesWithThem) {
+    Animator& animator = Humanoid::BuildAnimated(scene, "Person");
+    GameObject& person = animator.gameObject();
+    auto colliders = Humanoid::AddRagdoll(person, Humanoid::RagdollMode::Animated);
+    scene.Run(2);
+    animator.SetEnabled(false);
+    FallAndSleep(scene, person, colliders, 600);
+
+    std::vector<Vector3> written;
+    for (int bone = 0; bone < Humanoid::kBoneCount; ++bone) {
+        Transform& t = Bone(person, bone);
+        t.SetLocalPosition(Humanoid::Bones()[bone].restPosition);
+        t.SetLocalRotation(Quaternion::identity());
+    }
+    for (Collider* collider : colliders) {
+        written.push_back(collider->transform().position());
+    }
+    scene.Step(kFrame);
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        EXPECT_LT(Vector3::Distance(colliders[i]->transform().position(), written[i]), 0.02f)
+            << colliders[i]->gameObject().name();
+        EXPECT_FALSE(colliders[i]->GetComponent<Rigidbody>()->IsSleeping());
+    }
+}
+
 // Knees bend only backwards and elbows only forwards: a kick the other way meets the joint
 // limit, a kick the right way bends the joint without passing its range.
 TEST_F(RagdollTest, KneesAndElbowsBendOneWayWithinTheirLimits) {

@@ -93,6 +93,32 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndSwitchesBack) {
     EXPECT_LT(body.velocity().y, 0.0f);
 }
 
+// A ragdoll is let go and shoved in the same frame: the impulse must land on the body that
+// has just become dynamic, through its centre of mass (no spin), even off its transform.
+TEST_F(PhysicsTest, ImpulseRightAfterTurningDynamicIsCentralAndActsAtOnce) {
+    world.SetGravity(Vector3::zero());
+    Rigidbody& body = DynamicBox("hip", {0, 1, 0});
+    body.GetComponent<BoxCollider>()->SetCenter({0, 0.5f, 0});
+    body.SetMass(4.0f);
+    body.SetKinematic(true);
+    Steps(2);
+    body.SetKinematic(false);
+    body.AddForce({8, 0, -4}, ForceMode::Impulse);
+    EXPECT_TRUE(Near(body.velocity(), {2, 0, -1}));
+    Steps(5);
+    EXPECT_TRUE(Near(body.velocity(), {2, 0, -1}));
+    EXPECT_TRUE(Near(body.angularVelocity(), Vector3::zero()));
+    EXPECT_TRUE(Near(body.transform().position(), {0.2f, 1, -0.1f}));
+    EXPECT_NEAR(Quaternion::Angle(body.transform().rotation(), Quaternion::identity()), 0.0f,
+                0.01f);
+
+    body.SetKinematic(true);  // and back: a kinematic body keeps no velocity
+    EXPECT_TRUE(Near(body.velocity(), Vector3::zero()));
+    body.AddForce({8, 0, 0}, ForceMode::Impulse);
+    Steps(2);
+    EXPECT_TRUE(Near(body.transform().position(), {0.2f, 1, -0.1f}));
+}
+
 TEST_F(PhysicsTest, KinematicFieldWrittenDirectlyIsTakenAtTheNextStep) {
     Rigidbody& body = DynamicBox("box", {0, 5, 0});
     body.isKinematic = true;
