@@ -678,13 +678,17 @@ void WorldState::ClampFastBodies() {
         filter.mask = LayerMask(mask);
         const btTransform from(btQuaternion::getIdentity(), ToBt(body->positionBeforeStep));
         // The sphere sits inside the body, but a lowered centre of mass can put it into the
-        // ground the body stands on: what it already touches is not being tunnelled through.
+        // ground the body stands on: what it already overlaps is not being tunnelled through.
+        // What it only comes near (a shot grazing the ground) is still swept against, or the
+        // body would end the step inside it and report its contact there.
         querySphere->setUnscaledRadius(body->sweepRadius);
         queryObject->setWorldTransform(from);
         startOverlapScratch.clear();
         ContactTest(*this, *queryObject, filter,
-                    [&](ColliderState& touched, const Vector3&, const Vector3&, float) {
-                        startOverlapScratch.push_back(&touched);
+                    [&](ColliderState& touched, const Vector3&, const Vector3&, float depth) {
+                        if (depth > 0.0f) {
+                            startOverlapScratch.push_back(&touched);
+                        }
                     });
         filter.ignoreAlso = &startOverlapScratch;
         btSphereShape sphere(body->sweepRadius);

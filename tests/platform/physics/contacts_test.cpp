@@ -204,3 +204,40 @@ TEST_F(ContactTest, CallbacksMayDestroyTheOtherObject) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// A shot that comes near the ground in one step and would pass into it in the next is
+// stopped at the surface, so its contact is reported on the face it entered by, not inside.
+TEST_F(ContactTest, FastShotsReportTheirGroundContactOnTheSurfaceAtAnyAngle) {
+    world.SetGravity(Vector3::zero());
+    struct Shot {
+        float speed;  // metres per second
+        float drop;   // metres down per metre forward
+    };
+    for (const Shot shot : {Shot{20, 0.03f}, Shot{80, 0.03f}, Shot{80, 0.1f}, Shot{80, 1.0f},
+                            Shot{150, 0.1f}, Shot{400, 0.03f}, Shot{400, 0.3f}}) {
+        SCOPED_TRACE(::testing::Message() << shot.speed << " m/s, drop " << shot.drop);
+        // The bullet template's shape: a 5 cm sphere scaled to 5 mm.
+        GameObject& object = Object("shot", {0, 1.6f, -90});
+        object.transform().SetLocalScale(Vector3(0.1f, 0.1f, 0.1f));
+        object.AddComponent<SphereCollider>().SetRadius(0.05f);
+        Rigidbody& body = object.AddComponent<Rigidbody>();
+        ContactLog& log = object.AddComponent<ContactLog>();
+        body.AddForce(Vector3(0, -shot.drop, 1).normalized() * shot.speed,
+                      ForceMode::VelocityChange);
+        for (int i = 0; i < 200 && log.begins.empty(); ++i) {
+            Steps(1);
+        }
+        ASSERT_FALSE(log.begins.empty());
+        const ContactPoint& contact = log.begins.front().GetContact(0);
+        EXPECT_NEAR(contact.point.y, 0.0f, 0.002f);
+        EXPECT_GT(contact.separation, -0.003f);
+        scene.Destroy(object);
+        Steps(1);
+    }
+}
+
+}  // namespace
+}  // namespace engine::testing
