@@ -38,6 +38,12 @@ class InputSystem {
     // Finished punches; its parity chooses the next punch animation.
     static inline int32_t PunchCount = 0;
 
+    // `count` + 1 in 32-bit two's complement: INT32_MAX is followed by INT32_MIN, so the
+    // parity keeps alternating however long the game runs, and nothing overflows.
+    static int32_t NextPunchCount(int32_t count) {
+        return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
+    }
+
     // Every member back to its initial value.
     static void ResetToInitialValues();
 };

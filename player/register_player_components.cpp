@@ -11,6 +11,7 @@
 #include "player/gun_select.h"
 #include "player/gun_shells.h"
 #include "player/input_system_manager.h"
+#include "player/lifetime.h"
 #include "player/player_camera.h"
 #include "player/player_controller.h"
 #include "player/shooting.h"
@@ -29,6 +30,9 @@ void RegisterPlaygroundMaterials() {
     engine::Material::Register("Playground Shirt", engine::Color(0.20f, 0.35f, 0.65f));
     engine::Material::Register("Playground Trousers", engine::Color(0.20f, 0.20f, 0.25f));
     engine::Material::Register("Playground Gun", engine::Color(0.12f, 0.12f, 0.13f));
+    // Unlit, so a hole reads as a dark mark in light and shade alike.
+    engine::Material::Register("Playground Bullet Hole", engine::Color(0.03f, 0.03f, 0.03f),
+                               engine::ShadingModel::Unlit);
     engine::Material::Register("Playground Muzzle Flash", engine::Color(1.0f, 0.8f, 0.3f),
                                engine::ShadingModel::Unlit, engine::BlendMode::Additive);
 }
@@ -50,6 +54,7 @@ void RegisterPlayerComponents() {
     engine::RegisterComponent<Dravik::TakeDamage::TakeDamage>();
     engine::RegisterComponent<BreakObject>();
     engine::RegisterComponent<DesktopControls>();
+    engine::RegisterComponent<Lifetime>();
     // Scene files name the gun rig's controller, so it exists before any scene loads.
     Dravik::Shooting::GunController();
 }

@@ -38,7 +38,7 @@ void AnimationControl::ControlIt() {
     PLayerAnimator->SetBool("CrossPunch", false);
     PLayerAnimator->SetBool("punch", false);
     Input::PunchHim = false;
-    Input::PunchCount = Input::PunchCount + 1;
+    Input::PunchCount = Input::NextPunchCount(Input::PunchCount);
 }
 
 void AnimationControl::ZeroCameraUnderRig() {

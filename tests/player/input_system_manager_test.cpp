@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "tests/player/player_fixture.h"
 
 namespace player_test {
@@ -68,6 +70,12 @@ TEST_F(ControlPanelTest, PunchesAlternateOnlyAsThePunchCountAdvances) {
     panel->Punch();
     EXPECT_FALSE(playerAnimator->GetBool("punch"));
     EXPECT_TRUE(playerAnimator->GetBool("CrossPunch"));
+    // The count wraps after its largest value and the punches keep alternating.
+    Input::PunchCount = Input::NextPunchCount(std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(Input::PunchCount, std::numeric_limits<int32_t>::min());
+    panel->Punch();
+    EXPECT_TRUE(playerAnimator->GetBool("punch"));
+    EXPECT_EQ(Input::NextPunchCount(-1), 0);
 }
 
 TEST_F(ControlPanelTest, AimingEndsTheFightingStanceInTheNextFrame) {

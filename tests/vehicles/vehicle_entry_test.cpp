@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "player/target_rotate.h"
 #include "tests/player/player_fixture.h"
 #include "tests/vehicles/vehicle_fixture.h"
@@ -135,6 +137,9 @@ TEST_F(VehicleEntryTest, PunchEndEventCountsThePunch) {
     EXPECT_EQ(Input::PunchCount, 4);
     EXPECT_FALSE(playerAnimator->GetBool("punch"));
     EXPECT_FALSE(playerAnimator->GetBool("CrossPunch"));
+    Input::PunchCount = std::numeric_limits<int32_t>::max();
+    EXPECT_TRUE(events->CallOperation("ControlIt"));
+    EXPECT_EQ(Input::PunchCount, std::numeric_limits<int32_t>::min());
 }
 
 TEST_F(VehicleEntryTest, SeatedEventHandsTheRigToTheFollowCamera) {
