@@ -2,6 +2,7 @@
 
 #include "ai/register/register_ai_components.h"
 #include "game/placeholder_scenes.h"
+#include "platform/ads/ads.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
@@ -14,9 +15,12 @@
 #include "platform/ui/ui_system.h"
 #include "player/register_player_components.h"
 #include "vehicles/register_vehicle_components.h"
+#include "world/build_settings.h"
+#include "world/register_world_components.h"
 
 namespace game {
 namespace {
+constexpr const char* kMenuScene = "scenes/menu.json";
 constexpr const char* kGameScene = "scenes/playground.json";
 }  // namespace
 
@@ -29,6 +33,7 @@ void InstallSystems(engine::Scene& scene, bool windowed) {
     scene.AddSystem<engine::NavMeshWorld>(scene);
     scene.AddSystem<engine::AnimationSystem>();
     scene.AddSystem<engine::AudioMixer>(windowed);
+    scene.AddSystem<engine::ads::AdvertSystem>();
     scene.SetRendering(windowed);
 }
 
@@ -45,8 +50,11 @@ void RegisterScenes() {
     RegisterPlayerComponents();
     RegisterVehicleComponents();
     RegisterAiComponents();
+    RegisterWorldComponents();
+    InstallHouseAdverts();
     RegisterPlaceholderComponents();
-    engine::SceneList::Register(0, BuildMenuScene);
+    engine::SceneList::Register(
+        0, [](engine::Scene& scene) { return engine::SceneFile::LoadFile(scene, kMenuScene); });
     engine::SceneList::Register(
         1, [](engine::Scene& scene) { return engine::SceneFile::LoadFile(scene, kGameScene); });
     engine::SceneList::Register(2, BuildPlaceholderGameScene);

@@ -8,9 +8,6 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/ui/button.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/text_label.h"
 
 namespace game {
 namespace {
@@ -29,17 +26,6 @@ class Spinner : public engine::Component {
         transform().Rotate(engine::Vector3::up(), degreesPerSecond * engine::Time::deltaTime(),
                            engine::Space::World);
     }
-};
-
-// The menu's button handler: loads the game scene.
-class MenuActions : public engine::Component {
-    SANDBOX_COMPONENT(MenuActions, engine::Component)
-
-  public:
-    static void Describe(engine::TypeBuilder<MenuActions>& type) {
-        type.Operation("Play", &MenuActions::Play);
-    }
-    void Play() { scene().LoadScene(1); }
 };
 
 engine::GameObject& AddCamera(engine::Scene& scene, const engine::Vector3& position,
@@ -70,38 +56,6 @@ engine::GameObject& AddBox(engine::Scene& scene, std::string name, const engine:
 
 }  // namespace
 
-bool BuildMenuScene(engine::Scene& scene) {
-    AddCamera(scene, {0, 1.5f, -4}, {0, 0.5f, 0});
-    AddSun(scene);
-    AddBox(scene, "Cube", {0, 0.5f, 0}, {1, 1, 1}, engine::Color(0.9f, 0.5f, 0.1f))
-        .AddComponent<Spinner>();
-
-    engine::GameObject& canvas = scene.CreateObject("Canvas");
-    canvas.AddComponent<engine::Canvas>();
-    engine::GameObject& title = scene.CreateObject("Title", &canvas.transform());
-    engine::TextLabel& titleText = title.AddComponent<engine::TextLabel>();
-    titleText.text = "Sandbox";
-    titleText.fontSize = 96.0f;
-    titleText.anchorMin = titleText.anchorMax = {0.5f, 0.85f};
-    titleText.sizeDelta = {800, 140};
-
-    engine::GameObject& play = scene.CreateObject("Play", &canvas.transform());
-    MenuActions& actions = play.AddComponent<MenuActions>();
-    engine::Button& button = play.AddComponent<engine::Button>();
-    button.anchorMin = button.anchorMax = {0.5f, 0.2f};
-    button.sizeDelta = {360, 120};
-    button.color = engine::Color(0.2f, 0.5f, 0.9f);
-    button.onClick.AddBinding(engine::Handle<engine::Component>(&actions), "Play");
-    engine::GameObject& label = scene.CreateObject("Label", &play.transform());
-    engine::TextLabel& labelText = label.AddComponent<engine::TextLabel>();
-    labelText.text = "Play";
-    labelText.fontSize = 64.0f;
-    labelText.anchorMin = {0, 0};
-    labelText.anchorMax = {1, 1};
-    labelText.raycastTarget = false;
-    return true;
-}
-
 bool BuildPlaceholderGameScene(engine::Scene& scene) {
     AddCamera(scene, {0, 12, -30}, {0, 0, 0});
     AddSun(scene);
@@ -120,7 +74,6 @@ bool BuildPlaceholderGameScene(engine::Scene& scene) {
 
 void RegisterPlaceholderComponents() {
     engine::RegisterComponent<Spinner>();
-    engine::RegisterComponent<MenuActions>();
 }
 
 }  // namespace game

@@ -6,9 +6,6 @@ class Scene;
 
 namespace game {
 
-// The menu (build index 0): a title, a spinning cube and a "Play" button that loads the game.
-bool BuildMenuScene(engine::Scene& scene);
-
 // A small rendering check scene (build index 2): ground, light, camera and spinning props.
 bool BuildPlaceholderGameScene(engine::Scene& scene);
 

@@ -7,6 +7,7 @@
 #include "platform/ui/ui_system.h"
 #include "player/register_player_components.h"
 #include "vehicles/register_vehicle_components.h"
+#include "world/register_world_components.h"
 
 // Registers every component type and asset the playground scene names (the built-in meshes
 // come with the render components) and points scene files at the game's data folder. Shared
@@ -20,5 +21,6 @@ inline void RegisterPlaygroundTypes() {
     engine::RegisterUiComponents();
     RegisterVehicleComponents();
     RegisterPlayerComponents();
+    RegisterWorldComponents();
     engine::SceneFile::SetDataRoot(PLAYGROUND_DATA_DIR);
 }
