@@ -3,7 +3,12 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "platform/render/gl_internal.h"
 
@@ -35,6 +40,30 @@ EGLDisplay OpenDisplay() {
     return EGL_NO_DISPLAY;
 }
 
+std::set<std::string> LoadedLibraries() {
+    std::set<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0') {
+                static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+            }
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+// The libraries that making a context loaded (the Mesa driver and what it needs) stay loaded
+// until the process ends: reloading them for every context costs time, and a leak checker
+// can only name the driver's own allocations while it is still mapped.
+void KeepLoaded(const std::set<std::string>& before) {
+    for (const std::string& name : LoadedLibraries()) {
+        if (!before.count(name)) {
+            dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    }
+}
+
 std::string EglError(const char* step) {
     char code[16];
     std::snprintf(code, sizeof(code), "0x%04x", eglGetError());
@@ -49,6 +78,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error, G
     std::unique_ptr<OffscreenContext> made(new OffscreenContext());
     made->impl_ = std::make_unique<Impl>();
     Impl& impl = *made->impl_;
+    const std::set<std::string> librariesBefore = LoadedLibraries();
     impl.display = OpenDisplay();
     if (impl.display == EGL_NO_DISPLAY) {
         error = "no EGL display (is libegl-mesa0 installed?)";
@@ -88,6 +118,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error, G
         error = "the OpenGL context does not answer";
         return nullptr;
     }
+    KeepLoaded(librariesBefore);
     return made;
 }
 

@@ -1,33 +1,6 @@
 // Buffered queries must not allocate per call: count operator new while they run.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "physics_fixture.h"
-
-// The replacements pair malloc with free on purpose; GCC cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) {
-        ++allocations;
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/allocation_counter.h"
 
 namespace engine::testing {
 namespace {
@@ -56,12 +29,14 @@ TEST_F(PhysicsTest, BufferedQueriesDoNotAllocatePerCall) {
         Physics::SphereCast({-2, 1, 2}, 0.5f, Vector3::right(), hit);
     };
     queries();  // scratch space grows once
-    allocations = 0;
-    counting = true;
-    for (int i = 0; i < 10; ++i) {
-        queries();
+    long allocations = 0;
+    {
+        testsupport::AllocationScope scope;
+        for (int i = 0; i < 10; ++i) {
+            queries();
+        }
+        allocations = scope.count();
     }
-    counting = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(Physics::OverlapSphereNonAlloc({6, 1, 6}, 20.0f, colliders, 20), 20);
 }
