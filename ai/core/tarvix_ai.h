@@ -20,6 +20,7 @@
 
 namespace engine {
 class Animator;
+struct Avatar;
 class AudioSource;
 class AudioClip;
 class CapsuleCollider;
@@ -260,15 +261,48 @@ class TarvixAI : public engine::Component {
     // Seconds of the clip now on the agent's audio source (0 without one).
     float CurrentClipLength() const;
 
-    // ---- Death, ragdoll and distance culling: their own module fills these in; for now
-    // they are hooks that do nothing.
-    void DestroyMe() {}
-    void DeathDollCall() {}
-    void CollectRagdollColliders() {}
-    void DisableRagdoll(bool reset) {}
-    void AddDistanceCulling() {}
-    void RemoveDistanceCulling(bool enableObject) {}
-    void CheckDistanceCullingWithState() {}
+    // ---- Death, ragdoll and distance culling (tarvix_ai_death.cpp).
+    // Kills the agent now; `enemy` is the killer (may be null). Ignored when dead or disabled
+    // unless `comingFromDeathDoll`.
+    void Death(bool callOthers, engine::GameObject* enemy, bool comingFromDeathDoll);
+    // Enters `death` at once playing `deathAnim`; the rest of Death follows `timeToRagdoll`
+    // seconds later through the scheduled DeathDollCall. Ignored when dead or disabled.
+    void DeathDoll(float timeToRagdoll, bool callOthers, engine::GameObject* enemy);
+    void DeathDollCall();
+    void CancelDeathDoll() { CancelInvoke("DeathDollCall"); }
+    // Stops everything that makes the agent act (behaviours, navigation, enemy).
+    void DeathReset();
+    void DestroyMe();
+    void CancelDestroy() { CancelInvoke("DestroyMe"); }
+    // Sends the agents on `agentLayersToDeathCall` within `deathCallRadius` (at most 5
+    // colliders) after the killer, or to the body when there is none.
+    void CallOthersOnDeath(bool callOthers, engine::GameObject* enemy);
+    // Goes limp (`useRagdoll`, with the `deathRagdollForce` impulse on the hip) or plays
+    // `deathAnim`. Logs the warning "The set hip bone doesn't have a Rigidbody component. No
+    // force will be applied." for a hip without a body.
+    void RagdollOrDeathAnim();
+    // The ragdoll switch. The ragdoll is every collider below the agent's own object; at
+    // rest each is a trigger on a kinematic body that follows the animation, and each
+    // carries a TarvixAIRagdollData with the local pose it had when first collected.
+    // Collecting again keeps the list's order and adds only colliders not yet listed.
+    void CollectRagdollColliders();
+    // Capsule and animator off; bone colliders solid and their bodies simulated.
+    void EnableRagdoll();
+    // Bone colliders back to triggers on still kinematic bodies (with `reset`, at their
+    // recorded local pose); capsule and animator on.
+    void DisableRagdoll(bool reset);
+    const std::vector<engine::Handle<engine::Collider>>& GetRagdollColliders() const {
+        return ragdollColls;
+    }
+    // Collects, then the bones in collection order (the first is normally the hip).
+    std::vector<engine::Handle<engine::Transform>> GetRagdollTransforms();
+    // The agent's side of distance culling; nothing happens without a culling service.
+    void AddDistanceCulling();
+    // With `enableObject` the agent's object is activated again (a culled agent comes back).
+    void RemoveDistanceCulling(bool enableObject);
+    bool CheckDistanceCulling() const;
+    // With `distanceCull`: registered in `normal` and `alert`, unregistered above them.
+    void CheckDistanceCullingWithState();
 
     // Test access to private counters.
     int visionPulsePhase() const { return visionCheckElapsed; }
@@ -329,6 +363,7 @@ class TarvixAI : public engine::Component {
     engine::Vector3 goalOnMesh;
     uint64_t goalOnMeshVersion = 0;
     std::vector<engine::Handle<engine::Collider>> ragdollColls;
+    std::shared_ptr<engine::Avatar> defaultAvatar;
     bool deathDollCallParam = false;
     engine::Handle<engine::GameObject> deathDollEnemyParam;
 };

@@ -4,9 +4,17 @@
 #include "ai/behaviours/normal_state_behaviour.h"
 #include "ai/core/agent_animator_controller.h"
 #include "ai/core/tarvix_ai.h"
+#include "ai/core/tarvix_ai_distance_culling.h"
+#include "ai/core/tarvix_ai_distraction.h"
+#include "ai/core/tarvix_ai_enemy_manager.h"
+#include "ai/core/tarvix_ai_ragdoll_data.h"
 
 void RegisterAiComponents() {
     engine::RegisterComponent<TarvixAI>();
+    engine::RegisterComponent<TarvixAISpace::TarvixAIRagdollData>();
+    engine::RegisterComponent<TarvixAIEnemyManager>();
+    engine::RegisterComponent<TarvixAIDistanceCulling>();
+    engine::RegisterComponent<TarvixAIDistraction>();
     engine::RegisterComponent<TarvixAISpace::NormalStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::AlertStateBehaviour>();
     TarvixAISpace::AgentHumanoidController();
