@@ -1,6 +1,7 @@
 #include "game/game_scenes.h"
 
 #include "ai/register/register_ai_components.h"
+#include "content/register_content.h"
 #include "game/placeholder_scenes.h"
 #include "platform/ads/ads.h"
 #include "platform/animation/animation.h"
@@ -46,7 +47,7 @@ void RegisterScenes() {
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
     engine::RegisterRenderComponents();
-    engine::AudioSynth::RegisterDemoClips();
+    content::RegisterContent();
     RegisterPlayerComponents();
     RegisterVehicleComponents();
     RegisterAiComponents();

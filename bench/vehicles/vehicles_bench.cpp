@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "content/register_content.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
@@ -22,7 +23,7 @@ void RegisterEverything() {
     RegisterPhysicsComponents();
     RegisterAnimationComponents();
     RegisterAudioComponents();
-    AudioSynth::RegisterDemoClips();
+    content::RegisterContent();
     RegisterRenderComponents();
     RegisterVehicleComponents();
     SceneFile::SetDataRoot(VEHICLES_DATA_DIR);

@@ -6,4 +6,3 @@
 #include "platform/animation/animator_controller.h"
 #include "platform/animation/humanoid.h"
 #include "platform/animation/rig.h"
-#include "platform/animation/vehicle_animation.h"

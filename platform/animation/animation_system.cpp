@@ -5,8 +5,6 @@
 #include "platform/animation/animator.h"
 #include "platform/animation/humanoid.h"
 #include "platform/animation/rig.h"
-#include "platform/animation/vehicle_animation.h"
-#include "platform/core/assets.h"
 #include "platform/core/scene.h"
 
 namespace engine {
@@ -48,12 +46,8 @@ void AnimationSystem::Animate(Scene& scene, float seconds) {
 void RegisterAnimationComponents() {
     RegisterComponent<Animator>();
     RegisterComponent<Rig>();
-    // Scene files name the built-in assets, so they exist before any scene loads.
-    Humanoid::Controller();
+    // Scene files name the built-in avatar, so it exists before any scene loads.
     Humanoid::AvatarAsset();
-    Humanoid::AimPose();
-    AssetLibrary<AnimatorController>::Add("Car Door", VehicleAnimation::CarDoorController());
-    VehicleAnimation::BikeRiderController();
 }
 
 }  // namespace engine

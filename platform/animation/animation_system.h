@@ -27,7 +27,7 @@ class AnimationSystem : public System {
     bool collected_ = false;
 };
 
-// Registers the animation module's component types for scene files.
+// Registers the animation module's component types, and the humanoid avatar, for scene files.
 void RegisterAnimationComponents();
 
 }  // namespace engine

@@ -1,6 +1,5 @@
 #include "platform/animation/humanoid.h"
 
-#include "platform/animation/animator.h"
 #include "platform/core/assets.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
@@ -67,14 +66,6 @@ GameObject& Build(Scene& scene, std::string name, Transform* parent) {
         made[i] = &object.transform();
     }
     return root;
-}
-
-Animator& BuildAnimated(Scene& scene, std::string name, Transform* parent) {
-    GameObject& root = Build(scene, std::move(name), parent);
-    Animator& animator = root.AddComponent<Animator>();
-    animator.controller = Controller();
-    animator.avatar = AvatarAsset();
-    return animator;
 }
 
 }  // namespace engine::Humanoid

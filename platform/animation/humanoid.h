@@ -9,14 +9,14 @@
 
 namespace engine {
 
-class Animator;
 class Collider;
 class GameObject;
 class Scene;
 class Transform;
 
-// The one procedural humanoid: 17 bones as scene objects under a root (about 1.77 m tall,
-// facing +z, feet at y = 0), its avatar, its clip library and its animator controller.
+// The one procedural humanoid skeleton: 17 bones as scene objects under a root (about 1.77 m
+// tall, facing +z, feet at y = 0), its avatar and its ragdoll. Clips and controllers that
+// animate it belong to the game's content.
 namespace Humanoid {
 
 enum Bone {
@@ -52,26 +52,11 @@ const std::array<BoneDescription, kBoneCount>& Bones();
 // '/'-separated path from the root, e.g. "Hips/Spine/Chest".
 const std::string& BonePath(int bone);
 
-// Layers of the controller: 0 base, then the four stances.
-enum Layer { BaseLayer, UnarmedLayer, GunHoldLayer, AimLayer, FightLayer, kLayerCount };
-
-// The controller shared by every humanoid (registered in AssetLibrary as "Humanoid").
-// Parameters: bools "idle", "walk", "run", "jump", "inair", "punch", "CrossPunch" (all off
-// by default, so a state played by name stays until a bool moves the machine on), float
-// "Blend" (default 1). Idle, Walk and Run cross to whichever of them has its bool on; "jump"
-// and "inair" lead to Jump and In Air, and In Air returns to Idle once "inair" is off. Base-layer
-// states: the names in BaseStateNames; layers 1 to 4 hold "Unarmed", "GunHold", "Aim", and "Fight"
-// with "punch" and "CrossPunch".
-std::shared_ptr<AnimatorController> Controller();
+// The shared avatar of every humanoid (registered in AssetLibrary as "Humanoid").
 std::shared_ptr<Avatar> AvatarAsset();
-const std::vector<std::string>& BaseStateNames();
-// The arms raised along +z, for the aiming rig (also registered as clip "Aim Pose").
-std::shared_ptr<AnimationClip> AimPose();
 
 // Creates the root object `name` with the bone objects under it in the rest pose.
 GameObject& Build(Scene& scene, std::string name, Transform* parent = nullptr);
-// Build plus an animator with the humanoid controller and avatar.
-Animator& BuildAnimated(Scene& scene, std::string name, Transform* parent = nullptr);
 
 // One body of the ragdoll: a capsule on `bone` (in the bone's local space) with its mass, and
 // the joint that ties it to the body of `parentBone` (-1 for the hips, which have none). The
@@ -105,10 +90,6 @@ std::vector<Collider*> AddRagdoll(GameObject& root, RagdollMode mode);
 // Switches an existing ragdoll between the two modes; simulated bodies keep their velocity
 // and going back to animated zeroes it.
 void SetRagdollMode(GameObject& root, RagdollMode mode);
-
-// Walking and running speeds of the root motion of the base-layer clips, metres per second.
-constexpr float kWalkSpeed = 1.5f;
-constexpr float kRunSpeed = 4.5f;
 
 }  // namespace Humanoid
 }  // namespace engine

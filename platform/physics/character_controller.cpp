@@ -198,7 +198,7 @@ class ControllerMove {
     }
 
     // Pushes the capsule out of anything it overlaps (bodies that moved into it). A capsule
-    // whose axis is already inside a collider at the start (a seated player in a car's box)
+    // whose axis is already inside a collider at the start (a character seated inside a body)
     // is not pushed out of that one: the push can be deep enough to go through the ground.
     // The move then passes through that collider alone and still meets everything else.
     Vector3 Depenetrate(Vector3 position) {

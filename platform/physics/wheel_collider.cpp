@@ -314,7 +314,7 @@ void WorldState::StepWheels(float seconds) {
             return 1.0f / (std::max(denominator, 1e-9f) * static_cast<float>(std::max(count, 1)));
         };
         // A nearly still tyre whose patch barely slides grips with the curve's peak (static
-        // friction: parked cars hold on slopes); a rolling one grips by its slip.
+        // friction: a parked body holds on a slope); a rolling one grips by its slip.
         const bool creeping = std::fabs(alongForward) < kStaticSpeed;
         const auto grip = [load, creeping](const WheelFrictionCurve& curve, float slip,
                                            float slide) {

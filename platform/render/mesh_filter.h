@@ -8,7 +8,7 @@ namespace engine {
 
 // Holds the mesh a renderer on the same object draws. Several filters may share one mesh
 // (sharedMesh); mesh() gives this filter a private copy on its first call, so writes to it
-// (denting a spawned car, say) never reach the other holders. After writing vertices, call
+// (a dent, say) never reach the other holders. After writing vertices, call
 // RecalculateBounds and MarkChanged on the mesh so the renderer uploads it again.
 class MeshFilter : public Component {
     SANDBOX_COMPONENT(MeshFilter, Component)

@@ -1,5 +1,7 @@
 #include "ai/register/register_ai_components.h"
 #include "ai_fixture.h"
+#include "content/humanoid_animation.h"
+#include "content/register_content.h"
 #include "platform/audio/audio.h"
 
 namespace ai_test {
@@ -14,7 +16,7 @@ class AgentTemplateTest : public AiTest {
         engine::RegisterAnimationComponents();
         engine::RegisterAudioComponents();
         RegisterAiComponents();
-        engine::Humanoid::Controller();
+        content::RegisterAnimationAssets();
         engine::SceneFile::SetDataRoot(AI_TEST_DATA_DIR);
     }
 };
@@ -82,7 +84,7 @@ TEST_F(AgentTemplateTest, RootMotionMovesTheBodyWhileTheMeshKeepsItsHeight) {
     }
     // The walk clip carries the body at its own speed, not at the 3 m/s asked for.
     const float walked = Flat(object->transform().position(), start);
-    EXPECT_NEAR(walked, engine::Humanoid::kWalkSpeed * 2.0f, 0.6f);
+    EXPECT_NEAR(walked, content::HumanoidAnimation::kWalkSpeed * 2.0f, 0.6f);
     EXPECT_NEAR(object->transform().position().y, 0.0f, 0.05f);
     const Vector3 simulated = object->GetComponent<engine::NavMeshAgent>()->nextPosition();
     EXPECT_LE(Flat(simulated, object->transform().position()), 0.4f + 0.05f);

@@ -1,4 +1,5 @@
 #pragma once
+#include "content/register_content.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/scene_file.h"
@@ -16,7 +17,7 @@ inline void RegisterPlaygroundTypes() {
     engine::RegisterPhysicsComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
-    engine::AudioSynth::RegisterDemoClips();
+    content::RegisterContent();
     engine::RegisterRenderComponents();
     engine::RegisterUiComponents();
     RegisterVehicleComponents();

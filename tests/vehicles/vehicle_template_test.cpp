@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <string>
 
+#include "content/register_content.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
 #include "tests/vehicles/vehicle_fixture.h"
@@ -16,7 +17,7 @@ class VehicleTemplateTest : public VehicleTest {
         RegisterPhysicsComponents();
         RegisterAnimationComponents();
         RegisterAudioComponents();
-        AudioSynth::RegisterDemoClips();
+        content::RegisterContent();
         RegisterRenderComponents();
         SceneFile::SetDataRoot(VEHICLES_DATA_DIR);
         scene.AddSystem<AudioMixer>();

@@ -1,3 +1,4 @@
+#include "content/register_content.h"
 #include "platform/audio/audio.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
@@ -20,7 +21,7 @@ class VehicleTripTest : public PlayerSceneTest {
         RegisterPhysicsComponents();
         RegisterAnimationComponents();
         RegisterAudioComponents();
-        AudioSynth::RegisterDemoClips();
+        content::RegisterContent();
         RegisterRenderComponents();
         RegisterVehicleComponents();
         SceneFile::SetDataRoot(VEHICLES_DATA_DIR);

@@ -287,24 +287,5 @@ TEST(AnimationSystemTest, TakesInAnimatorsEnabledBeforeItAndDropsDestroyedOnes) 
     EXPECT_EQ(system.animatorCount(), 1);
 }
 
-TEST_F(AnimationTest, AnimatorsLoadFromSceneFilesWithControllersByName) {
-    RegisterAnimationComponents();
-    Json file = Json::parse(R"({"objects": [{"name": "Person", "components": [
-        {"type": "Animator", "controller": "Humanoid", "avatar": "Humanoid",
-         "applyRootMotion": true, "speed": 2},
-        {"type": "Rig", "pose": "Aim Pose", "weight": 0.5}]}]})");
-    ASSERT_TRUE(SceneFile::Load(scene, file, "person.json"));
-    GameObject* person = scene.Find("Person");
-    Animator* animator = person->GetComponent<Animator>();
-    ASSERT_NE(animator, nullptr);
-    EXPECT_EQ(animator->controller, Humanoid::Controller());
-    EXPECT_EQ(animator->avatar, Humanoid::AvatarAsset());
-    EXPECT_TRUE(animator->applyRootMotion);
-    EXPECT_EQ(animator->speed, 2.0f);
-    EXPECT_EQ(animator->GetCurrentStateInfo(0).name, "Idle");
-    EXPECT_EQ(person->GetComponent<Rig>()->pose, Humanoid::AimPose());
-    scene.Step(kFrame);  // no bones under it: nothing to pose, nothing breaks
-}
-
 }  // namespace
 }  // namespace engine::testing

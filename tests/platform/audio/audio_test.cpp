@@ -92,7 +92,7 @@ TEST_F(AudioTest, LoopingKeepsPlayingAndWrapsItsTime) {
 
 TEST_F(AudioTest, OneShotsOverlapEachOtherAndTheClip) {
     AudioSource& source = AddSource(halfSecond);
-    auto shot = AudioSynth::Gunshot();
+    auto shot = AudioSynth::Tone("shot", 900.0f, 0.35f);
     source.Play();
     source.PlayOneShot(shot);
     scene.Run(6);
@@ -139,7 +139,7 @@ TEST_F(AudioTest, PlayRestartsAndSwappingTheClipStopsIt) {
     EXPECT_NEAR(FramesUntilSilent(source), 30, 1);
 
     source.Play();
-    source.SetClip(AudioSynth::Punch());
+    source.SetClip(AudioSynth::Tone("short", 120.0f, 0.15f));
     EXPECT_FALSE(source.isPlaying());
     EXPECT_NEAR(source.clip->length(), 0.15f, 1e-4f);
 }
@@ -171,6 +171,9 @@ TEST_F(AudioTest, NonFiniteInputIsRefused) {
     EXPECT_EQ(AudioSynth::Tone("t", nan, 1.0f), nullptr);
     EXPECT_EQ(AudioSynth::Tone("t", 440.0f, inf), nullptr);
     EXPECT_EQ(AudioSynth::Voice("v", -1.0f), nullptr);
+    for (float seconds : {nan, -1.0f, 0.0f, 61.0f}) {
+        EXPECT_EQ(AudioSynth::Render("r", seconds, [](float, int) { return 0.0f; }), nullptr);
+    }
     auto clip = AudioClip::FromSamples("s", {nan, 2.0f, -inf, 0.25f}, 8000);
     EXPECT_THAT(clip->samples(), ::testing::ElementsAre(0.0f, 1.0f, 0.0f, 0.25f));
     EXPECT_EQ(AudioClip::FromSamples("s", {0.0f}, 10), nullptr);
@@ -299,39 +302,16 @@ TEST_F(AudioTest, BadWavFilesAreRefusedWithAnError) {
     EXPECT_TRUE(log.Contains("bad.wav", LogLevel::Error));
 }
 
-TEST_F(AudioTest, DemoSoundsAreDeterministicAndInRange) {
-    AudioSynth::RegisterDemoClips();
-    struct Case {
-        const char* name;
-        float length;
-    };
-    for (Case c : {Case{"Engine Hum", 1.0f}, Case{"Tyre Squeal", 1.0f}, Case{"Gunshot", 0.35f},
-                   Case{"Punch", 0.15f}, Case{"Footstep", 0.12f}, Case{"Shell", 0.2f},
-                   Case{"Explosion", 1.5f}, Case{"Voice Low", 0.4f}, Case{"Voice High", 0.4f}}) {
-        auto clip = AssetLibrary<AudioClip>::Find(c.name);
-        ASSERT_NE(clip, nullptr) << c.name;
-        EXPECT_NEAR(clip->length(), c.length, 1e-4f) << c.name;
-        float peak = 0.0f;
-        for (float sample : clip->samples()) {
-            peak = std::fmax(peak, std::fabs(sample));
-        }
-        EXPECT_GT(peak, 0.05f) << c.name;
-    }
-    EXPECT_EQ(AudioSynth::Gunshot()->samples(), AudioSynth::Gunshot()->samples());
-    auto hum = AudioSynth::EngineHum();  // seamless: the end runs into the start
-    EXPECT_NEAR(hum->samples().back(), hum->samples().front(), 0.05f);
-}
-
 TEST_F(AudioTest, SourcesLoadFromSceneFilesWithClipsByName) {
     RegisterAudioComponents();
-    AudioSynth::RegisterDemoClips();
+    AssetLibrary<AudioClip>::Add("Beep", AudioSynth::Tone("Beep", 880.0f, 0.2f));
     Json file = Json::parse(R"({"objects": [{"name": "Gun", "components": [
-        {"type": "AudioSource", "clip": "Gunshot", "volume": 0.5, "loop": true,
+        {"type": "AudioSource", "clip": "Beep", "volume": 0.5, "loop": true,
          "playOnStart": true}]}]})");
     ASSERT_TRUE(SceneFile::Load(scene, file, "gun.json"));
     AudioSource* source = scene.Find("Gun")->GetComponent<AudioSource>();
     ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->clip, AssetLibrary<AudioClip>::Find("Gunshot"));
+    EXPECT_EQ(source->clip, AssetLibrary<AudioClip>::Find("Beep"));
     EXPECT_EQ(source->volume, 0.5f);
     EXPECT_TRUE(source->isPlaying());
 

@@ -1,9 +1,12 @@
-#include "platform/animation/vehicle_animation.h"
+#include "content/vehicle_animation.h"
 
 #include "platform/animation/humanoid.h"
 #include "platform/core/assets.h"
 
-namespace engine::VehicleAnimation {
+namespace content::VehicleAnimation {
+
+using namespace engine;
+
 namespace {
 
 std::shared_ptr<AnimationClip> DoorSwing(const char* name, const std::string& path,
@@ -76,4 +79,4 @@ std::shared_ptr<AnimatorController> BikeRiderController() {
     return shared;
 }
 
-}  // namespace engine::VehicleAnimation
+}  // namespace content::VehicleAnimation

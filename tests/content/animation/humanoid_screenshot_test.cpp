@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "animation_fixture.h"
+#include "content/humanoid_animation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -17,6 +17,7 @@
 #include "platform/render/offscreen_context.h"
 #include "platform/render/quality.h"
 #include "platform/render/render_system.h"
+#include "tests/platform/animation/animation_fixture.h"
 
 namespace engine::testing {
 namespace {
@@ -68,7 +69,7 @@ class HumanoidScreenshotTest : public AnimationTest {
         scene.AddSystem<PhysicsWorld>();
         AddGround();
         AddLights();
-        animator = &Humanoid::BuildAnimated(scene, "Person");
+        animator = &content::HumanoidAnimation::BuildAnimated(scene, "Person");
         DressBones(animator->gameObject());
     }
 

@@ -1,13 +1,19 @@
 // The humanoid's procedural clip library and its controller. Angles are degrees about the
 // bone's local axes: about x a negative angle swings a hanging limb forward (+z), about z a
 // positive angle swings it towards +x.
+#include "content/humanoid_animation.h"
+
 #include <cmath>
 #include <initializer_list>
 
-#include "platform/animation/humanoid.h"
 #include "platform/core/assets.h"
+#include "platform/core/game_object.h"
 
-namespace engine::Humanoid {
+namespace content::HumanoidAnimation {
+
+using namespace engine;
+using namespace engine::Humanoid;
+
 namespace {
 
 using ClipPtr = std::shared_ptr<AnimationClip>;
@@ -565,4 +571,12 @@ const std::vector<std::string>& BaseStateNames() {
     return names;
 }
 
-}  // namespace engine::Humanoid
+Animator& BuildAnimated(Scene& scene, std::string name, Transform* parent) {
+    GameObject& root = Build(scene, std::move(name), parent);
+    Animator& animator = root.AddComponent<Animator>();
+    animator.controller = Controller();
+    animator.avatar = AvatarAsset();
+    return animator;
+}
+
+}  // namespace content::HumanoidAnimation

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "content/humanoid_animation.h"
 #include "platform/animation/animation.h"
 #include "platform/core/core.h"
 
@@ -18,9 +19,9 @@ struct Crowd {
         Random::Seed(1);
         Log::SetStderrEnabled(false);
         system = &scene.AddSystem<AnimationSystem>();
-        const auto& states = Humanoid::BaseStateNames();
+        const auto& states = content::HumanoidAnimation::BaseStateNames();
         for (int i = 0; i < count; ++i) {
-            Animator& animator = Humanoid::BuildAnimated(scene, "Person");
+            Animator& animator = content::HumanoidAnimation::BuildAnimated(scene, "Person");
             animator.transform().SetPosition({(i % 40) * 1.5f, 0, (i / 40) * 1.5f});
             bool fading = i % 2 == 1;
             animator.Play(fading ? "Walk" : states[i % states.size()], 0,
