@@ -1,8 +1,59 @@
 #include "player/desktop_controls.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/virtual_joystick.h"
+#include "player/target_rotate.h"
+
+namespace {
+
+constexpr const char* kGamepadPrefix = "gamepad ";
+
+// Controller buttons by the short names printed on most pads.
+const std::map<std::string, std::string, std::less<>>& GamepadHints() {
+    static const std::map<std::string, std::string, std::less<>> hints = {
+        {"a", "A"},
+        {"b", "B"},
+        {"x", "X"},
+        {"y", "Y"},
+        {"back", "Back"},
+        {"guide", "Guide"},
+        {"start", "Start"},
+        {"left stick", "LS"},
+        {"right stick", "RS"},
+        {"left shoulder", "LB"},
+        {"right shoulder", "RB"},
+        {"left trigger", "LT"},
+        {"right trigger", "RT"},
+        {"dpad up", "D-Up"},
+        {"dpad down", "D-Down"},
+        {"dpad left", "D-Left"},
+        {"dpad right", "D-Right"},
+    };
+    return hints;
+}
+
+std::string Lower(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+// Degrees in (-180, 180] for an Euler angle read back in [0, 360).
+float Signed(float degrees) {
+    return degrees > 180.0f ? degrees - 360.0f : degrees;
+}
+
+}  // namespace
 
 void DesktopControls::KeyBinding::Describe(engine::TypeBuilder<KeyBinding>& type) {
     type.Field("key", &KeyBinding::key).Field("button", &KeyBinding::button);
@@ -11,12 +62,80 @@ void DesktopControls::KeyBinding::Describe(engine::TypeBuilder<KeyBinding>& type
 void DesktopControls::Describe(engine::TypeBuilder<DesktopControls>& type) {
     type.Field("Bindings", &DesktopControls::Bindings)
         .Field("Joystick", &DesktopControls::Joystick)
-        .Field("ThumbRange", &DesktopControls::ThumbRange);
+        .Field("ThumbRange", &DesktopControls::ThumbRange)
+        .Field("Look", &DesktopControls::Look)
+        .Field("LookSpeed", &DesktopControls::LookSpeed)
+        .Field("ShowKeys", &DesktopControls::ShowKeys);
+}
+
+std::string DesktopControls::KeyHint(const std::string& keyName) {
+    const std::string lower = Lower(keyName);
+    if (lower.rfind(kGamepadPrefix, 0) == 0) {
+        const auto found = GamepadHints().find(lower.substr(std::string(kGamepadPrefix).size()));
+        return found != GamepadHints().end() ? found->second : keyName;
+    }
+    std::string hint = lower;
+    hint[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(hint[0])));
+    return hint;
+}
+
+void DesktopControls::OnStart() {
+    if (ShowKeys) {
+        AddKeyLabels();
+    }
 }
 
 void DesktopControls::OnUpdate() {
     PressBoundButtons();
     DriveJoystick();
+    DriveLook();
+}
+
+void DesktopControls::AddKeyLabels() {
+    // "W/Up | RT": the keyboard's keys, then the controller's, in binding order.
+    struct Hints {
+        engine::GameObject* button;
+        std::vector<std::string> keys, pad;
+    };
+    std::vector<Hints> buttons;
+    for (const KeyBinding& binding : Bindings) {
+        engine::GameObject* button = binding.button.get();
+        if (!button || binding.key.empty()) {
+            continue;
+        }
+        auto entry = std::find_if(buttons.begin(), buttons.end(),
+                                  [&](const Hints& hints) { return hints.button == button; });
+        if (entry == buttons.end()) {
+            entry = buttons.insert(buttons.end(), Hints{button, {}, {}});
+        }
+        const bool pad = Lower(binding.key).rfind(kGamepadPrefix, 0) == 0;
+        std::vector<std::string>& list = pad ? entry->pad : entry->keys;
+        const std::string hint = KeyHint(binding.key);
+        if (std::find(list.begin(), list.end(), hint) == list.end()) {
+            list.push_back(hint);
+        }
+    }
+    auto join = [](const std::vector<std::string>& parts) {
+        std::string text;
+        for (const std::string& part : parts) {
+            text += (text.empty() ? "" : "/") + part;
+        }
+        return text;
+    };
+    for (const Hints& hints : buttons) {
+        const std::string keys = join(hints.keys), pad = join(hints.pad);
+        engine::GameObject& object = scene().CreateObject("KeyHint", &hints.button->transform());
+        object.transform().SetLocalPosition(engine::Vector3(0.0f, -4.0f, 0.0f));
+        engine::TextLabel& label = object.AddComponent<engine::TextLabel>();
+        label.text = keys.empty() || pad.empty() ? keys + pad : keys + " | " + pad;
+        label.fontSize = 19.0f;
+        label.color = engine::Color(0.3f, 0.3f, 0.36f, 1.0f);
+        // A strip along the button's top edge, clear of its centred name.
+        label.anchorMin = engine::Vector2(0.0f, 1.0f);
+        label.anchorMax = engine::Vector2(1.0f, 1.0f);
+        label.pivot = engine::Vector2(0.5f, 1.0f);
+        label.sizeDelta = engine::Vector2(0.0f, 28.0f);
+    }
 }
 
 void DesktopControls::PressBoundButtons() {
@@ -75,4 +194,26 @@ void DesktopControls::DriveJoystick() {
             engine::Vector3(horizontal * ThumbRange, vertical * ThumbRange, 0.0f));
     }
     steering_ = moving;
+}
+
+void DesktopControls::DriveLook() {
+    const float x = engine::Input::GetAxis("Right Stick X");
+    const float y = engine::Input::GetAxis("Right Stick Y");
+    if (x == 0.0f && y == 0.0f) {
+        return;
+    }
+    // Only while the touch look is on: in a vehicle its cameras own the pivot.
+    TargetRotate* look = Look ? Look->GetComponent<TargetRotate>() : nullptr;
+    if (!look || !look->isActiveAndEnabled() || !look->Target) {
+        return;
+    }
+    engine::Transform& pivot = look->Target->transform();
+    const engine::Vector3 euler = pivot.eulerAngles();
+    const float step = LookSpeed * engine::Time::deltaTime();
+    // Stick up looks up, as dragging up does.
+    // A drag may have pitched past the limit: the stick then only brings the view back.
+    const float current = Signed(euler.x);
+    const float pitch = std::clamp(current - y * step, std::min(current, -kMaxLookPitch),
+                                   std::max(current, kMaxLookPitch));
+    pivot.SetRotation(engine::Quaternion::Euler(pitch, euler.y + x * step, euler.z));
 }

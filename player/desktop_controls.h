@@ -9,13 +9,16 @@
 // that button is shown: key down raises its press event, key up its release and click events,
 // so the control panel's handlers stay the single entry points. The keyboard and controller
 // axes "Horizontal" and "Vertical" drive the virtual joystick's axes and thumb while no finger
-// holds the joystick. Put it after the joystick and before the player in the scene, so the
-// player reads this frame's axes.
+// holds the joystick, and the controller's right stick turns the camera pivot of the touch
+// look while that look is on. At start each bound button gets a small label naming its keys.
+// Put it after the joystick and before the player in the scene, so the player reads this
+// frame's axes.
 class DesktopControls : public engine::Component {
     SANDBOX_COMPONENT(DesktopControls, engine::Component)
 
   public:
-    // One key (by its input name, such as "space" or "e") and the button it presses.
+    // One key (by its input name, such as "space", "e" or "gamepad a") and the button it
+    // presses.
     struct KeyBinding {
         std::string key;
         engine::Handle<engine::GameObject> button;
@@ -27,14 +30,26 @@ class DesktopControls : public engine::Component {
     std::vector<KeyBinding> Bindings;
     engine::Handle<engine::GameObject> Joystick;  // carries the VirtualJoystick
     float ThumbRange = 100.0f;                    // canvas units the thumb moves at full tilt
+    engine::Handle<engine::GameObject> Look;      // carries the TargetRotate of the touch look
+    float LookSpeed = 120.0f;                     // degrees per second at full tilt, >= 0
+    bool ShowKeys = true;                         // label each bound button with its keys
+
+    // The right stick does not pitch the view further up or down than this, in degrees.
+    static constexpr float kMaxLookPitch = 70.0f;
 
     static void Describe(engine::TypeBuilder<DesktopControls>& type);
 
+    void OnStart() override;
     void OnUpdate() override;
 
+    // The short name a key label shows for a key: "Space", "W", "Up", "A", "RT", "D-Left".
+    static std::string KeyHint(const std::string& keyName);
+
   private:
+    void AddKeyLabels();
     void PressBoundButtons();
     void DriveJoystick();
+    void DriveLook();
 
     // ----- run-time state
     bool steering_ = false;  // the keys moved the joystick last frame

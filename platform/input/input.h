@@ -22,7 +22,8 @@ bool GetMouseButtonUp(int button);
 // Pixels from the bottom-left corner.
 Vector2 mousePosition();
 
-// "Horizontal", "Vertical" (keys W/A/S/D, arrows and a controller stick; in [-1, 1]),
+// "Horizontal", "Vertical" (keys W/A/S/D, arrows and a controller's left stick; in [-1, 1]),
+// "Right Stick X", "Right Stick Y" (a controller's right stick, up +; in [-1, 1]),
 // "Mouse X", "Mouse Y" (frame movement in pixels x 0.1), "Mouse ScrollWheel" (notches x 0.1).
 float GetAxis(std::string_view name);
 // The same without keyboard smoothing: -1, 0 or 1 for keys.

@@ -88,7 +88,14 @@ void InputSystem::EndTouch(long long sourceId, bool canceled) {
 
 void InputSystem::SetControllerStick(float x, float y) {
     if (!RefuseNonFinite(Vector2(x, y), "controller stick value")) {
-        queue_.push_back({Queued::Kind::Stick, 0, 0,
+        queue_.push_back({Queued::Kind::Stick, kLeftStick, 0,
+                          Vector2(std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f))});
+    }
+}
+
+void InputSystem::SetControllerRightStick(float x, float y) {
+    if (!RefuseNonFinite(Vector2(x, y), "controller stick value")) {
+        queue_.push_back({Queued::Kind::Stick, kRightStick, 0,
                           Vector2(std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f))});
     }
 }
@@ -144,6 +151,10 @@ bool InputSystem::TryGetAxis(std::string_view name, bool raw, float& value) cons
         value = Stronger(raw ? keyH : horizontal_, DeadZoned(stick_.x));
     } else if (name == "Vertical") {
         value = Stronger(raw ? keyV : vertical_, DeadZoned(stick_.y));
+    } else if (name == "Right Stick X") {
+        value = DeadZoned(rightStick_.x);
+    } else if (name == "Right Stick Y") {
+        value = DeadZoned(rightStick_.y);
     } else if (name == "Mouse X") {
         value = mouseDelta_.x * kMouseAxisPerPixel;
     } else if (name == "Mouse Y") {
@@ -249,7 +260,7 @@ void InputSystem::Apply(const Queued& event) {
             ApplyTouchEnd(event.source, event.kind == Kind::TouchCancel);
             break;
         case Kind::Stick:
-            stick_ = event.value;
+            (event.code == kRightStick ? rightStick_ : stick_) = event.value;
             break;
     }
 }

@@ -66,6 +66,8 @@ class InputSystem : public System {
     void EndTouch(long long sourceId, bool canceled = false);
     // Controller left stick x (right +) and y (up +), each in [-1, 1] (clamped).
     void SetControllerStick(float x, float y);
+    // Controller right stick, the same way; read as the axes "Right Stick X" and "Right Stick Y".
+    void SetControllerRightStick(float x, float y);
     // On desktop the left mouse button also acts as a touch (on by default).
     void SetMouseActsAsTouch(bool acts) { mouseActsAsTouch_ = acts; }
     void SetScreenSize(int width, int height);
@@ -83,8 +85,8 @@ class InputSystem : public System {
     bool GetMouseButtonDown(MouseButton button) const;
     bool GetMouseButtonUp(MouseButton button) const;
     Vector2 mousePosition() const { return mousePosition_; }
-    // Smoothed axes "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel";
-    // false when the name is unknown.
+    // Smoothed axes "Horizontal", "Vertical", "Right Stick X", "Right Stick Y", "Mouse X",
+    // "Mouse Y", "Mouse ScrollWheel"; false when the name is unknown.
     bool TryGetAxis(std::string_view name, bool raw, float& value) const;
     const std::vector<Touch>& touches() const { return touches_; }
     const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
@@ -116,6 +118,7 @@ class InputSystem : public System {
     static constexpr int kKeyCount = static_cast<int>(KeyCode::Count);
     static constexpr int kMouseButtons = 3;
     static constexpr long long kMouseTouchSource = -1;
+    static constexpr int kLeftStick = 0, kRightStick = 1;  // Queued::code of a Stick
     static bool Valid(KeyCode key) { return key > KeyCode::None && key < KeyCode::Count; }
     static int Index(KeyCode key) { return static_cast<int>(key); }
 
@@ -138,7 +141,7 @@ class InputSystem : public System {
     Vector2 mouseFramePosition_;
     Vector2 mouseDelta_;
     float scroll_ = 0.0f;
-    Vector2 stick_;
+    Vector2 stick_, rightStick_;
     float horizontal_ = 0.0f, vertical_ = 0.0f;
     std::vector<Touch> touches_;
     std::vector<long long> touchSources_;   // parallel to touches_

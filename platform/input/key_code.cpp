@@ -23,10 +23,23 @@ std::array<std::string, kKeyCount> BuildNames() {
     for (int i = 0; i < 12; ++i) {
         set(static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i), "f" + std::to_string(i + 1));
     }
-    for (int i = 0; i < 16; ++i) {
-        set(static_cast<KeyCode>(static_cast<int>(KeyCode::JoystickButton0) + i),
-            "joystick button " + std::to_string(i));
-    }
+    set(KeyCode::GamepadA, "gamepad a");
+    set(KeyCode::GamepadB, "gamepad b");
+    set(KeyCode::GamepadX, "gamepad x");
+    set(KeyCode::GamepadY, "gamepad y");
+    set(KeyCode::GamepadBack, "gamepad back");
+    set(KeyCode::GamepadGuide, "gamepad guide");
+    set(KeyCode::GamepadStart, "gamepad start");
+    set(KeyCode::GamepadLeftStick, "gamepad left stick");
+    set(KeyCode::GamepadRightStick, "gamepad right stick");
+    set(KeyCode::GamepadLeftShoulder, "gamepad left shoulder");
+    set(KeyCode::GamepadRightShoulder, "gamepad right shoulder");
+    set(KeyCode::GamepadDpadUp, "gamepad dpad up");
+    set(KeyCode::GamepadDpadDown, "gamepad dpad down");
+    set(KeyCode::GamepadDpadLeft, "gamepad dpad left");
+    set(KeyCode::GamepadDpadRight, "gamepad dpad right");
+    set(KeyCode::GamepadLeftTrigger, "gamepad left trigger");
+    set(KeyCode::GamepadRightTrigger, "gamepad right trigger");
     set(KeyCode::Minus, "-");
     set(KeyCode::Equals, "=");
     set(KeyCode::LeftBracket, "[");

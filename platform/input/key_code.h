@@ -5,9 +5,9 @@
 
 namespace engine {
 
-// Keyboard keys, mouse-independent. Controller buttons map to JoystickButton0..15 (SDL's
-// game-controller button order: A, B, X, Y, Back, Guide, Start, left stick, right stick,
-// left shoulder, right shoulder, d-pad up, down, left, right, misc).
+// Keyboard keys, mouse-independent, and a game controller's buttons by their names in the
+// standard (Xbox-style) layout: A at the bottom of the four face buttons, B right, X left,
+// Y top. The analogue triggers count as buttons, pressed past half their travel.
 enum class KeyCode {
     None,
     A,
@@ -85,28 +85,31 @@ enum class KeyCode {
     F10,
     F11,
     F12,
-    JoystickButton0,
-    JoystickButton1,
-    JoystickButton2,
-    JoystickButton3,
-    JoystickButton4,
-    JoystickButton5,
-    JoystickButton6,
-    JoystickButton7,
-    JoystickButton8,
-    JoystickButton9,
-    JoystickButton10,
-    JoystickButton11,
-    JoystickButton12,
-    JoystickButton13,
-    JoystickButton14,
-    JoystickButton15,
+    GamepadA,
+    GamepadB,
+    GamepadX,
+    GamepadY,
+    GamepadBack,
+    GamepadGuide,
+    GamepadStart,
+    GamepadLeftStick,
+    GamepadRightStick,
+    GamepadLeftShoulder,
+    GamepadRightShoulder,
+    GamepadDpadUp,
+    GamepadDpadDown,
+    GamepadDpadLeft,
+    GamepadDpadRight,
+    GamepadLeftTrigger,
+    GamepadRightTrigger,
     Count
 };
 
 // The key a name stands for: letters and digits as themselves ("w", "1"), punctuation as its
 // character ("-", "=", "[", "]"), and words for the rest ("space", "left shift", "return",
-// "escape", "up", "f1", "joystick button 0"). Case-insensitive; nullopt for an unknown name.
+// "escape", "up", "f1"), and "gamepad " with the button's name for controllers ("gamepad a",
+// "gamepad left shoulder", "gamepad right trigger", "gamepad dpad up"). Case-insensitive;
+// nullopt for an unknown name.
 std::optional<KeyCode> KeyCodeFromName(std::string_view name);
 // The lower-case name KeyCodeFromName accepts; empty for None and Count.
 std::string KeyName(KeyCode key);

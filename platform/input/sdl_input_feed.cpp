@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -96,14 +97,59 @@ bool MouseButtonOf(Uint8 sdlButton, MouseButton& button) {
 }
 
 float StickValue(Sint16 raw) {
-    return static_cast<float>(raw) / 32767.0f;
+    return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
 }
+
+// SDL's named controller buttons; None for those we do not read.
+KeyCode FromControllerButton(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return KeyCode::GamepadA;
+        case SDL_CONTROLLER_BUTTON_B:
+            return KeyCode::GamepadB;
+        case SDL_CONTROLLER_BUTTON_X:
+            return KeyCode::GamepadX;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return KeyCode::GamepadY;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return KeyCode::GamepadBack;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return KeyCode::GamepadGuide;
+        case SDL_CONTROLLER_BUTTON_START:
+            return KeyCode::GamepadStart;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return KeyCode::GamepadLeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return KeyCode::GamepadRightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return KeyCode::GamepadLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return KeyCode::GamepadRightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return KeyCode::GamepadDpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return KeyCode::GamepadDpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return KeyCode::GamepadDpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return KeyCode::GamepadDpadRight;
+        default:
+            return KeyCode::None;
+    }
+}
+
+// A trigger is pressed past this share of its travel and released below the lower one, so
+// a finger resting near the threshold does not press it on and off.
+constexpr float kTriggerPress = 0.5f;
+constexpr float kTriggerRelease = 0.4f;
 
 }  // namespace
 
 struct SdlInputFeed::Controllers {
     std::vector<SDL_GameController*> open;
     float stickX = 0.0f, stickY = 0.0f;
+    float rightX = 0.0f, rightY = 0.0f;
+    bool leftTrigger = false, rightTrigger = false;
     ~Controllers() {
         for (SDL_GameController* controller : open) {
             SDL_GameControllerClose(controller);
@@ -172,27 +218,56 @@ void SdlInputFeed::Feed(InputSystem& input, const void* sdlEvent, int windowWidt
             }
             break;
         case SDL_CONTROLLERAXISMOTION:
-            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-                controllers_->stickX = StickValue(event.caxis.value);
-            } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-                controllers_->stickY = -StickValue(event.caxis.value);  // SDL's y points down
-            }
-            input.SetControllerStick(controllers_->stickX, controllers_->stickY);
+            FeedAxis(input, event.caxis.axis, StickValue(event.caxis.value));
             break;
         case SDL_CONTROLLERBUTTONDOWN:
+            input.PressKey(FromControllerButton(event.cbutton.button));
+            break;
         case SDL_CONTROLLERBUTTONUP:
-            if (event.cbutton.button < 16) {
-                const auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::JoystickButton0) +
-                                                      event.cbutton.button);
-                if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-                    input.PressKey(key);
-                } else {
-                    input.ReleaseKey(key);
-                }
-            }
+            input.ReleaseKey(FromControllerButton(event.cbutton.button));
             break;
         default:
             break;
+    }
+}
+
+void SdlInputFeed::FeedAxis(InputSystem& input, int axis, float value) {
+    Controllers& c = *controllers_;
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            c.stickX = value;
+            input.SetControllerStick(c.stickX, c.stickY);
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            c.stickY = -value;  // SDL's y points down
+            input.SetControllerStick(c.stickX, c.stickY);
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            c.rightX = value;
+            input.SetControllerRightStick(c.rightX, c.rightY);
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            c.rightY = -value;
+            input.SetControllerRightStick(c.rightX, c.rightY);
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            FeedTrigger(input, c.leftTrigger, KeyCode::GamepadLeftTrigger, value);
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            FeedTrigger(input, c.rightTrigger, KeyCode::GamepadRightTrigger, value);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlInputFeed::FeedTrigger(InputSystem& input, bool& pressed, KeyCode key, float value) {
+    if (!pressed && value >= kTriggerPress) {
+        pressed = true;
+        input.PressKey(key);
+    } else if (pressed && value < kTriggerRelease) {
+        pressed = false;
+        input.ReleaseKey(key);
     }
 }
 

@@ -7,7 +7,8 @@ namespace engine {
 
 // Turns SDL events of the game window into input for an InputSystem: keys, mouse (y flipped
 // to count from the bottom), wheel, touch fingers (normalised SDL positions scaled to the
-// window) and the first game controller's left stick and buttons (opened as they connect).
+// window) and game controllers (opened as they connect): both sticks, the named buttons and
+// the triggers as the buttons GamepadLeftTrigger and GamepadRightTrigger.
 class SdlInputFeed {
   public:
     SdlInputFeed();
@@ -20,6 +21,9 @@ class SdlInputFeed {
 
   private:
     struct Controllers;
+    // `axis` is an SDL game-controller axis, `value` in [-1, 1] (triggers 0..1).
+    void FeedAxis(InputSystem& input, int axis, float value);
+    void FeedTrigger(InputSystem& input, bool& pressed, KeyCode key, float value);
     std::unique_ptr<Controllers> controllers_;
 };
 

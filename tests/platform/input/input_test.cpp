@@ -30,12 +30,28 @@ struct NameCase {
 
 TEST(KeyNames, EveryNameTheGameUsesMapsBothWays) {
     const NameCase cases[] = {
-        {"1", KeyCode::Alpha1},    {"0", KeyCode::Alpha0},      {"-", KeyCode::Minus},
-        {"=", KeyCode::Equals},    {"[", KeyCode::LeftBracket}, {"]", KeyCode::RightBracket},
-        {"r", KeyCode::R},         {"R", KeyCode::R},           {"left shift", KeyCode::LeftShift},
-        {"space", KeyCode::Space}, {"w", KeyCode::W},           {"a", KeyCode::A},
-        {"s", KeyCode::S},         {"d", KeyCode::D},           {"q", KeyCode::Q},
-        {"e", KeyCode::E},         {"up", KeyCode::UpArrow},    {"f12", KeyCode::F12},
+        {"1", KeyCode::Alpha1},
+        {"0", KeyCode::Alpha0},
+        {"-", KeyCode::Minus},
+        {"=", KeyCode::Equals},
+        {"[", KeyCode::LeftBracket},
+        {"]", KeyCode::RightBracket},
+        {"r", KeyCode::R},
+        {"R", KeyCode::R},
+        {"left shift", KeyCode::LeftShift},
+        {"space", KeyCode::Space},
+        {"w", KeyCode::W},
+        {"a", KeyCode::A},
+        {"s", KeyCode::S},
+        {"d", KeyCode::D},
+        {"q", KeyCode::Q},
+        {"e", KeyCode::E},
+        {"up", KeyCode::UpArrow},
+        {"f12", KeyCode::F12},
+        {"gamepad a", KeyCode::GamepadA},
+        {"Gamepad Left Shoulder", KeyCode::GamepadLeftShoulder},
+        {"gamepad right trigger", KeyCode::GamepadRightTrigger},
+        {"gamepad dpad up", KeyCode::GamepadDpadUp},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,6 +60,7 @@ TEST(KeyNames, EveryNameTheGameUsesMapsBothWays) {
     }
     EXPECT_FALSE(KeyCodeFromName("shift-left").has_value());
     EXPECT_FALSE(KeyCodeFromName("").has_value());
+    EXPECT_FALSE(KeyCodeFromName("joystick button 4").has_value());  // by name, not number
 }
 
 TEST_F(InputTest, KeyIsDownForOneFrameHeldUntilReleasedAndUpForOneFrame) {

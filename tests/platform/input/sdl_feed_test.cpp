@@ -106,7 +106,61 @@ TEST_F(SdlFeedTest, ControllerStickAndButtons) {
     Feed(button);
     Frame();
     EXPECT_FLOAT_EQ(Input::GetAxisRaw("Vertical"), 1.0f);
-    EXPECT_TRUE(Input::GetKeyDown(KeyCode::JoystickButton0));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::GamepadA));
+}
+
+// Buttons arrive by SDL's names: the buttons after Y are the menu buttons and the sticks'
+// clicks, not the shoulders, which a binding by number would take them for.
+TEST_F(SdlFeedTest, ControllerButtonsByNameRightStickAndTriggers) {
+    const struct {
+        SDL_GameControllerButton button;
+        KeyCode key;
+    } buttons[] = {
+        {SDL_CONTROLLER_BUTTON_B, KeyCode::GamepadB},
+        {SDL_CONTROLLER_BUTTON_BACK, KeyCode::GamepadBack},
+        {SDL_CONTROLLER_BUTTON_START, KeyCode::GamepadStart},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, KeyCode::GamepadLeftStick},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KeyCode::GamepadLeftShoulder},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyCode::GamepadRightShoulder},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::GamepadDpadLeft},
+    };
+    for (const auto& entry : buttons) {
+        SDL_Event event{};
+        event.type = SDL_CONTROLLERBUTTONDOWN;
+        event.cbutton.button = static_cast<Uint8>(entry.button);
+        Feed(event);
+        Frame();
+        EXPECT_TRUE(Input::GetKeyDown(entry.key)) << KeyName(entry.key);
+        event.type = SDL_CONTROLLERBUTTONUP;
+        Feed(event);
+        Frame();
+        EXPECT_TRUE(Input::GetKeyUp(entry.key)) << KeyName(entry.key);
+    }
+
+    auto axis = [this](SDL_GameControllerAxis which, Sint16 value) {
+        SDL_Event event{};
+        event.type = SDL_CONTROLLERAXISMOTION;
+        event.caxis.axis = static_cast<Uint8>(which);
+        event.caxis.value = value;
+        Feed(event);
+        Frame();
+    };
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    axis(SDL_CONTROLLER_AXIS_RIGHTY, -16384);  // half up
+    EXPECT_FLOAT_EQ(Input::GetAxis("Right Stick X"), 1.0f);
+    EXPECT_NEAR(Input::GetAxis("Right Stick Y"), 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.0f);
+
+    // A trigger presses past half its travel and lets go below 40 %, not on every wobble.
+    const struct {
+        Sint16 value;
+        bool held;
+    } travel[] = {{10000, false}, {17000, true}, {14000, true}, {17000, true}, {12000, false}};
+    for (const auto& step : travel) {
+        axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, step.value);
+        EXPECT_EQ(Input::GetKey(KeyCode::GamepadRightTrigger), step.held) << step.value;
+    }
+    EXPECT_FALSE(Input::GetKey(KeyCode::GamepadLeftTrigger));
 }
 
 }  // namespace

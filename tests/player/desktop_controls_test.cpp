@@ -1,0 +1,87 @@
+#include "player/desktop_controls.h"
+#include "tests/player/playground_fixture.h"
+
+namespace player_test {
+namespace {
+
+class DesktopControlsTest : public PlaygroundScene {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(Load());
+        Seconds(0.5f);
+        pivot = &Named("CameraFollow").transform();
+    }
+    float Pitch() const {
+        const float x = pivot->eulerAngles().x;
+        return x > 180.0f ? x - 360.0f : x;
+    }
+    Transform* pivot = nullptr;  // the camera rig the touch look turns
+};
+
+TEST_F(DesktopControlsTest, TheRightStickLooksAroundOnFootUpToAPitchLimit) {
+    const float yaw = pivot->eulerAngles().y;
+    input.SetControllerRightStick(1.0f, 0.0f);
+    Seconds(0.5f);
+    // 120 degrees a second at full tilt, less the frame the stick arrives in.
+    EXPECT_NEAR(pivot->eulerAngles().y, yaw + 60.0f, 2.5f);
+    input.SetControllerRightStick(0.0f, 1.0f);  // up looks up
+    Seconds(2.0f);
+    EXPECT_NEAR(Pitch(), -DesktopControls::kMaxLookPitch, 0.01f);
+    input.SetControllerRightStick(0.0f, -1.0f);
+    Seconds(0.25f);
+    EXPECT_GT(Pitch(), -DesktopControls::kMaxLookPitch + 20.0f);
+    input.SetControllerRightStick(0.0f, 0.0f);
+    const Quaternion still = pivot->rotation();
+    Seconds(0.25f);
+    EXPECT_TRUE(pivot->rotation() == still);
+}
+
+TEST_F(DesktopControlsTest, TriggersFireOnFootAndDriveTheCar) {
+    TakeGun("PistolEntry");
+    input.PressKey(KeyCode::GamepadRightTrigger);
+    Seconds(kFrame);
+    EXPECT_TRUE(Input::Shoot);
+    input.ReleaseKey(KeyCode::GamepadRightTrigger);
+    Seconds(kFrame);
+    EXPECT_FALSE(Input::Shoot);
+
+    // At the driver's door, B enters; then the triggers are gas and reverse.
+    GameObject& player = Named("Player");
+    player.GetComponent<CharacterController>()->SetEnabled(false);
+    player.transform().SetPosition({2.0f, 0.05f, 8.0f});
+    player.GetComponent<CharacterController>()->SetEnabled(true);
+    Seconds(0.5f);
+    input.PressKey(KeyCode::GamepadB);
+    Seconds(kFrame);
+    input.ReleaseKey(KeyCode::GamepadB);
+    Seconds(2.0f);
+    ASSERT_EQ(player.transform().parent(), &Named("Car").transform());
+    for (const auto& [key, throttle] : {std::pair{KeyCode::GamepadRightTrigger, 1.0f},
+                                        std::pair{KeyCode::GamepadLeftTrigger, -1.0f}}) {
+        input.PressKey(key);
+        Seconds(kFrame);
+        EXPECT_EQ(Input::Accelerator, throttle);
+        input.ReleaseKey(key);
+        Seconds(kFrame);
+    }
+    EXPECT_EQ(Input::Accelerator, 0.0f);
+}
+
+TEST(DesktopControlsHints, ShortNamesForKeysAndControllerButtons) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"space", "Space"},
+        {"e", "E"},
+        {"up", "Up"},
+        {"1", "1"},
+        {"gamepad a", "A"},
+        {"gamepad left trigger", "LT"},
+        {"gamepad right shoulder", "RB"},
+        {"Gamepad Dpad Left", "D-Left"},
+    };
+    for (const auto& [name, hint] : cases) {
+        EXPECT_EQ(DesktopControls::KeyHint(name), hint) << name;
+    }
+}
+
+}  // namespace
+}  // namespace player_test

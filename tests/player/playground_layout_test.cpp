@@ -1,0 +1,131 @@
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/virtual_joystick.h"
+#include "tests/player/playground_fixture.h"
+
+namespace player_test {
+namespace {
+
+struct Screen {
+    int width, height;
+    const char* shape;
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) {
+    *out << screen.width << "x" << screen.height << " (" << screen.shape << ")";
+}
+
+// The playground's controls laid out on screens of three shapes: in each mode, the controls
+// shown together all lie on the screen and none covers another.
+class PlaygroundLayoutTest : public PlaygroundScene, public ::testing::WithParamInterface<Screen> {
+  protected:
+    struct Placed {
+        std::string name;
+        Rect rect;
+    };
+    // The buttons, joysticks and the speedometer under `root`, less those named in `skip`.
+    std::vector<Placed> Controls(const std::string& root, const std::vector<std::string>& skip) {
+        std::vector<Placed> placed;
+        Collect(Named(root).transform(), skip, placed);
+        return placed;
+    }
+    void Collect(const Transform& at, const std::vector<std::string>& skip,
+                 std::vector<Placed>& placed) {
+        const GameObject& object = at.gameObject();
+        if (std::find(skip.begin(), skip.end(), object.name()) != skip.end()) {
+            return;
+        }
+        const Widget* widget = object.GetComponent<Button>();
+        widget = widget ? widget : object.GetComponent<VirtualJoystick>();
+        widget = widget || object.name() != "Speedometer" ? widget : object.GetComponent<Widget>();
+        if (widget) {
+            placed.push_back(
+                {object.name(), widget->ScreenRect(GetParam().width, GetParam().height)});
+        }
+        for (int i = 0; i < at.childCount(); ++i) {
+            Collect(*at.GetChild(i), skip, placed);
+        }
+    }
+    void ExpectOnScreenApart(const std::vector<Placed>& placed) {
+        const float width = static_cast<float>(GetParam().width);
+        const float height = static_cast<float>(GetParam().height);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const Rect& a = placed[i].rect;
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= width && a.y + a.height <= height)
+                << placed[i].name << " leaves the screen";
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                const Rect& b = placed[j].rect;
+                const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
+                                   a.y + a.height <= b.y || b.y + b.height <= a.y;
+                EXPECT_TRUE(apart) << placed[i].name << " overlaps " << placed[j].name;
+            }
+        }
+    }
+};
+
+TEST_P(PlaygroundLayoutTest, ControlsShownTogetherStayOnScreenAndApart) {
+    ASSERT_TRUE(Load());
+    Seconds(kFrame);
+    SCOPED_TRACE(GetParam().shape);
+    std::vector<Placed> onFoot = Controls("PlayerUI", {});
+    for (const char* extra : {"DoorButton", "BikeDoorButton", "WeaponWheel"}) {
+        const std::vector<Placed> more = Controls(extra, {});
+        onFoot.insert(onFoot.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(onFoot.size(), 11u);
+    {
+        SCOPED_TRACE("on foot");
+        ExpectOnScreenApart(onFoot);
+    }
+    {
+        SCOPED_TRACE("driving");
+        ExpectOnScreenApart(Controls("CarUI", {"LeaveBikeButton"}));
+    }
+    {
+        SCOPED_TRACE("riding");
+        ExpectOnScreenApart(Controls("CarUI", {"LeaveCarButton"}));
+    }
+}
+
+// Each button with a key names its keys in a strip along its top edge.
+TEST_P(PlaygroundLayoutTest, KeyLabelsSitInsideTheirButtons) {
+    ASSERT_TRUE(Load());
+    Seconds(kFrame);
+    int labels = 0;
+    for (const auto& object : scene.objects()) {
+        if (object->name() != "KeyHint") {
+            continue;
+        }
+        ++labels;
+        const Transform* button = object->transform().parent();
+        ASSERT_NE(button, nullptr);
+        const Rect outer =
+            button->GetComponent<Button>()->ScreenRect(GetParam().width, GetParam().height);
+        const Rect inner =
+            object->GetComponent<TextLabel>()->ScreenRect(GetParam().width, GetParam().height);
+        EXPECT_TRUE(outer.Contains(inner.min()) && outer.Contains(inner.max()))
+            << button->gameObject().name();
+        EXPECT_GT(inner.y, outer.center().y) << button->gameObject().name();
+    }
+    EXPECT_EQ(labels, 18);
+    auto hintOf = [this](const char* button) {
+        return Named(button).transform().Find("KeyHint")->GetComponent<TextLabel>()->text;
+    };
+    EXPECT_EQ(hintOf("JumpButton"), "Space | A");
+    EXPECT_EQ(hintOf("GasButton"), "W/Up | RT");
+    EXPECT_EQ(hintOf("PistolEntry"), "1 | D-Left");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlaygroundLayoutTest,
+                         ::testing::Values(Screen{1280, 720, "16:9"}, Screen{1170, 540, "19.5:9"},
+                                           Screen{1024, 768, "4:3"}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace player_test
