@@ -28,7 +28,7 @@ constexpr const char* kGameScene = "scenes/playground.json";
 void InstallSystems(engine::Scene& scene, bool windowed) {
     // Input first: widgets and every component read this frame's input. The window adds
     // the renderer itself once its GL context exists.
-    scene.AddSystem<engine::InputSystem>();
+    scene.AddSystem<engine::InputDevices>();
     scene.AddSystem<engine::UiSystem>();
     scene.AddSystem<engine::PhysicsWorld>(scene);
     scene.AddSystem<engine::NavMeshWorld>(scene);

@@ -172,7 +172,7 @@ void DesktopControls::PressBoundButtons() {
 void DesktopControls::DriveJoystick() {
     engine::GameObject& joystickObject = *Joystick;
     engine::VirtualJoystick* joystick = joystickObject.GetComponent<engine::VirtualJoystick>();
-    engine::InputSystem* input = engine::Input::Current();
+    engine::InputDevices* input = engine::Input::Current();
     if (!joystick || !input || !joystickObject.activeInHierarchy() || joystick->tracking()) {
         steering_ = false;
         return;

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/input/input_system.h"
+#include "platform/input/input_devices.h"
 #include "platform/ui/widget.h"
 
 // On the touch-look panel: while a finger that went down on the panel drags, turns the camera

@@ -35,7 +35,7 @@ void MoveCamera::TrackButtons() {
 }
 
 engine::Vector2 MoveCamera::Drag() const {
-    const engine::InputSystem* input = engine::Input::Current();
+    const engine::InputDevices* input = engine::Input::Current();
     const float width = input ? static_cast<float>(input->screenWidth()) : 1.0f;
     const float height = input ? static_cast<float>(input->screenHeight()) : 1.0f;
     const engine::Vector2 mouse = engine::Input::mousePosition();

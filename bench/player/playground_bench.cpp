@@ -31,7 +31,7 @@ void RunPlayground(benchmark::State& state, bool aimAndFire) {
     Dravik::INPUTSystemManger::InputSystemManager::Instance.Reset();
     RegisterPlaygroundTypes();
     Scene scene;
-    engine::InputSystem& input = scene.AddSystem<engine::InputSystem>();
+    engine::InputDevices& input = scene.AddSystem<engine::InputDevices>();
     scene.AddSystem<PhysicsWorld>();
     scene.AddSystem<AnimationSystem>();
     scene.AddSystem<AudioMixer>();

@@ -21,7 +21,7 @@ MouseButton Button(int button) {
 }
 
 float Axis(std::string_view name, bool raw) {
-    InputSystem* input = Current();
+    InputDevices* input = Current();
     float value = 0.0f;
     if (input && !input->TryGetAxis(name, raw, value)) {
         Log::Error("input: unknown axis \"" + std::string(name) + "\"");
@@ -32,21 +32,21 @@ float Axis(std::string_view name, bool raw) {
 
 }  // namespace
 
-InputSystem* Current() {
+InputDevices* Current() {
     Scene* scene = Scene::Current();
-    return scene ? scene->GetSystem<InputSystem>() : nullptr;
+    return scene ? scene->GetSystem<InputDevices>() : nullptr;
 }
 
 bool GetKey(KeyCode key) {
-    InputSystem* input = Current();
+    InputDevices* input = Current();
     return input && input->GetKey(key);
 }
 bool GetKeyDown(KeyCode key) {
-    InputSystem* input = Current();
+    InputDevices* input = Current();
     return input && input->GetKeyDown(key);
 }
 bool GetKeyUp(KeyCode key) {
-    InputSystem* input = Current();
+    InputDevices* input = Current();
     return input && input->GetKeyUp(key);
 }
 bool GetKey(std::string_view name) {
@@ -60,19 +60,19 @@ bool GetKeyUp(std::string_view name) {
 }
 
 bool GetMouseButton(int button) {
-    InputSystem* input = Current();
+    InputDevices* input = Current();
     return input && input->GetMouseButton(Button(button));
 }
 bool GetMouseButtonDown(int button) {
-    InputSystem* input = Current();
+    InputDevices* input = Current();
     return input && input->GetMouseButtonDown(Button(button));
 }
 bool GetMouseButtonUp(int button) {
-    InputSystem* input = Current();
+    InputDevices* input = Current();
     return input && input->GetMouseButtonUp(Button(button));
 }
 Vector2 mousePosition() {
-    InputSystem* input = Current();
+    InputDevices* input = Current();
     return input ? input->mousePosition() : Vector2::zero();
 }
 
@@ -84,12 +84,12 @@ float GetAxisRaw(std::string_view name) {
 }
 
 int touchCount() {
-    InputSystem* input = Current();
+    InputDevices* input = Current();
     return input ? static_cast<int>(input->touches().size()) : 0;
 }
 
 Touch GetTouch(int index) {
-    InputSystem* input = Current();
+    InputDevices* input = Current();
     if (!input || index < 0 || index >= static_cast<int>(input->touches().size())) {
         Touch none;
         none.fingerId = -1;
@@ -104,12 +104,12 @@ Touch GetTouch(int index) {
 namespace engine::VirtualInput {
 
 float GetAxis(std::string_view name) {
-    InputSystem* input = Input::Current();
+    InputDevices* input = Input::Current();
     return input ? input->VirtualAxis(name) : 0.0f;
 }
 
 float GetAxisRaw(std::string_view name) {
-    InputSystem* input = Input::Current();
+    InputDevices* input = Input::Current();
     return input ? input->VirtualAxisRaw(name) : 0.0f;
 }
 

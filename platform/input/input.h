@@ -1,9 +1,9 @@
 #pragma once
 #include <string_view>
 
-#include "platform/input/input_system.h"
+#include "platform/input/input_devices.h"
 
-// What gameplay code reads: the input of the current scene this frame. With no InputSystem
+// What gameplay code reads: the input of the current scene this frame. With no InputDevices
 // in the scene everything reads as idle (no keys, no touches, axes 0). Unknown key or axis
 // names log an error and read as idle.
 namespace engine::Input {
@@ -34,7 +34,7 @@ int touchCount();
 Touch GetTouch(int index);
 
 // The input system of the current scene, or nullptr.
-InputSystem* Current();
+InputDevices* Current();
 
 }  // namespace engine::Input
 

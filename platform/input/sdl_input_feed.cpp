@@ -160,7 +160,7 @@ struct SdlInputFeed::Controllers {
 SdlInputFeed::SdlInputFeed() : controllers_(std::make_unique<Controllers>()) {}
 SdlInputFeed::~SdlInputFeed() = default;
 
-void SdlInputFeed::Feed(InputSystem& input, const void* sdlEvent, int windowWidth,
+void SdlInputFeed::Feed(InputDevices& input, const void* sdlEvent, int windowWidth,
                         int windowHeight) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
     input.SetScreenSize(windowWidth, windowHeight);
@@ -231,7 +231,7 @@ void SdlInputFeed::Feed(InputSystem& input, const void* sdlEvent, int windowWidt
     }
 }
 
-void SdlInputFeed::FeedAxis(InputSystem& input, int axis, float value) {
+void SdlInputFeed::FeedAxis(InputDevices& input, int axis, float value) {
     Controllers& c = *controllers_;
     switch (axis) {
         case SDL_CONTROLLER_AXIS_LEFTX:
@@ -261,7 +261,7 @@ void SdlInputFeed::FeedAxis(InputSystem& input, int axis, float value) {
     }
 }
 
-void SdlInputFeed::FeedTrigger(InputSystem& input, bool& pressed, KeyCode key, float value) {
+void SdlInputFeed::FeedTrigger(InputDevices& input, bool& pressed, KeyCode key, float value) {
     if (!pressed && value >= kTriggerPress) {
         pressed = true;
         input.PressKey(key);

@@ -7,7 +7,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
-#include "platform/input/input_system.h"
+#include "platform/input/input_devices.h"
 #include "platform/input/sdl_input_feed.h"
 #include "platform/render/debug_overlay.h"
 #include "platform/render/render_system.h"
@@ -91,9 +91,9 @@ int GameWindow::Run(Scene& scene, const LoopOptions& options) {
     Impl& impl = *impl_;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(impl.window, &width, &height);
-    InputSystem* input = scene.GetSystem<InputSystem>();
+    InputDevices* input = scene.GetSystem<InputDevices>();
     if (!input) {
-        input = &scene.AddSystem<InputSystem>();
+        input = &scene.AddSystem<InputDevices>();
     }
     input->SetScreenSize(width, height);
     RenderSystem* renderer = scene.GetSystem<RenderSystem>();

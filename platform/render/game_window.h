@@ -31,7 +31,7 @@ struct LoopOptions {
 
 // The game window: an SDL window with an OpenGL 3.3 core context (ES 3.0 where core is not
 // offered), the frame loop, and the debug overlay (F1). Run adds the renderer to the scene
-// (and an input system when it has none; add the InputSystem before any UiSystem yourself
+// (and an input system when it has none; add the InputDevices before any UiSystem yourself
 // so widgets see each frame's pointers) and feeds SDL events to the scene's input.
 class GameWindow {
   public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/scene.h"
-#include "platform/input/input_system.h"
+#include "platform/input/input_devices.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -98,7 +98,7 @@ void UiSystem::BeginFrame(Scene& scene) {
             attached_ = true;
         }
     }
-    InputSystem* input = scene.GetSystem<InputSystem>();
+    InputDevices* input = scene.GetSystem<InputDevices>();
     if (!input) {
         return;
     }

@@ -9,10 +9,10 @@
 
 namespace engine {
 
-class InputSystem;
+class InputDevices;
 
 // Delivers the frame's pointer events to widgets and draws them. Add it after the
-// InputSystem so it sees this frame's pointers (both run in step 1 of the frame).
+// InputDevices so it sees this frame's pointers (both run in step 1 of the frame).
 //
 // When the scene has a RenderSystem the widgets are drawn as one of its overlays.
 //

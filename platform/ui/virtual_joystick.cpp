@@ -5,7 +5,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
-#include "platform/input/input_system.h"
+#include "platform/input/input_devices.h"
 
 namespace engine {
 namespace {
@@ -79,7 +79,7 @@ void VirtualJoystick::OnDisable() {
 }
 
 void VirtualJoystick::Publish() {
-    if (InputSystem* input = scene().GetSystem<InputSystem>()) {
+    if (InputDevices* input = scene().GetSystem<InputDevices>()) {
         input->SetVirtualAxis(horizontalAxis, raw_.x, smoothed_.x);
         input->SetVirtualAxis(verticalAxis, raw_.y, smoothed_.y);
     }

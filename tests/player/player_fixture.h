@@ -194,7 +194,7 @@ class PlayerSceneTest : public ::testing::Test {
     Scene scene;
     PhysicsWorld& physics = scene.AddSystem<PhysicsWorld>();
     AnimationSystem& animation = scene.AddSystem<AnimationSystem>();
-    engine::InputSystem& input = scene.AddSystem<engine::InputSystem>();
+    engine::InputDevices& input = scene.AddSystem<engine::InputDevices>();
 
     GameObject* player = nullptr;
     CharacterController* controller = nullptr;

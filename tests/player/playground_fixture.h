@@ -73,7 +73,7 @@ class PlaygroundScene : public ::testing::Test {
     }
 
     Scene scene;
-    engine::InputSystem& input = scene.AddSystem<engine::InputSystem>();
+    engine::InputDevices& input = scene.AddSystem<engine::InputDevices>();
 };
 
 }  // namespace player_test

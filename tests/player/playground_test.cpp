@@ -71,7 +71,7 @@ class PlaygroundTest : public ::testing::Test {
     void Seconds(float seconds) { scene.Run(static_cast<int>(seconds * 60.0f + 0.5f), kFrame); }
 
     Scene scene;
-    engine::InputSystem& input = scene.AddSystem<engine::InputSystem>();
+    engine::InputDevices& input = scene.AddSystem<engine::InputDevices>();
 };
 
 TEST_F(PlaygroundTest, LoadsWithTheHierarchyTheHandlersExpect) {

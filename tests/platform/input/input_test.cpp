@@ -20,7 +20,7 @@ class InputTest : public ::testing::Test {
     void Frame() { scene.Step(1.0f / 60.0f); }
 
     Scene scene;
-    InputSystem& input = scene.AddSystem<InputSystem>();
+    InputDevices& input = scene.AddSystem<InputDevices>();
 };
 
 struct NameCase {
@@ -97,7 +97,7 @@ TEST_F(InputTest, UnknownNamesLogAnErrorAndReadIdle) {
     EXPECT_TRUE(log.Contains("unknown axis \"Throttle\"", LogLevel::Error));
 }
 
-TEST_F(InputTest, WithoutAnInputSystemEverythingIsIdle) {
+TEST_F(InputTest, WithoutInputDevicesEverythingIsIdle) {
     Scene bare;
     bare.Step(1.0f / 60.0f);
     EXPECT_FALSE(Input::GetKey("w"));

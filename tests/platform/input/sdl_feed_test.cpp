@@ -27,7 +27,7 @@ class SdlFeedTest : public ::testing::Test {
     void Frame() { scene.Step(1.0f / 60.0f); }
 
     Scene scene;
-    InputSystem& input = scene.AddSystem<InputSystem>();
+    InputDevices& input = scene.AddSystem<InputDevices>();
     SdlInputFeed feed;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/input/input_system.h"
+#include "platform/input/input_devices.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text_label.h"
@@ -9,7 +9,7 @@ namespace engine::testing {
 namespace {
 
 TEST_F(RenderTest, WidgetsAreDrawnOverTheSceneWithTheirText) {
-    InputSystem& input = scene->AddSystem<InputSystem>();
+    InputDevices& input = scene->AddSystem<InputDevices>();
     input.SetScreenSize(kSize, kSize);
     scene->AddSystem<UiSystem>();
     GameObject& canvas = scene->CreateObject("Canvas");

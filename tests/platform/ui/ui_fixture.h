@@ -65,7 +65,7 @@ class UiTest : public ::testing::Test {
     }
 
     Scene scene;
-    InputSystem& input = scene.AddSystem<InputSystem>();
+    InputDevices& input = scene.AddSystem<InputDevices>();
     UiSystem& ui = scene.AddSystem<UiSystem>();
     GameObject& canvas = scene.CreateObject("Canvas");
     Listener& listener = scene.CreateObject("Listener").AddComponent<Listener>();

@@ -39,7 +39,7 @@ enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 // or by scripted calls in tests and headless runs) is queued and applied in order at the next
 // BeginFrame, so components see it during that frame. Non-finite positions and axis values
 // are refused (logged) and leave the state unchanged.
-class InputSystem : public System {
+class InputDevices : public System {
   public:
     // Mouse axes: "Mouse X"/"Mouse Y" are the frame's mouse movement in pixels times this.
     static constexpr float kMouseAxisPerPixel = 0.1f;

@@ -1,4 +1,4 @@
-#include "platform/input/input_system.h"
+#include "platform/input/input_devices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@ int ButtonIndex(MouseButton button) {
 }
 
 float DeadZoned(float value) {
-    return std::abs(value) < InputSystem::kControllerDeadZone ? 0.0f : value;
+    return std::abs(value) < InputDevices::kControllerDeadZone ? 0.0f : value;
 }
 
 float Stronger(float a, float b) {
@@ -37,75 +37,75 @@ float Stronger(float a, float b) {
 
 // ---------------------------------------------------------------- feeding
 
-void InputSystem::PressKey(KeyCode key) {
+void InputDevices::PressKey(KeyCode key) {
     if (Valid(key)) {
         queue_.push_back({Queued::Kind::KeyDown, Index(key), 0, {}});
     }
 }
 
-void InputSystem::ReleaseKey(KeyCode key) {
+void InputDevices::ReleaseKey(KeyCode key) {
     if (Valid(key)) {
         queue_.push_back({Queued::Kind::KeyUp, Index(key), 0, {}});
     }
 }
 
-void InputSystem::MoveMouse(const Vector2& position) {
+void InputDevices::MoveMouse(const Vector2& position) {
     if (!RefuseNonFinite(position, "mouse position")) {
         queue_.push_back({Queued::Kind::MouseMove, 0, 0, position});
     }
 }
 
-void InputSystem::PressMouseButton(MouseButton button) {
+void InputDevices::PressMouseButton(MouseButton button) {
     queue_.push_back({Queued::Kind::MouseDown, ButtonIndex(button), 0, {}});
 }
 
-void InputSystem::ReleaseMouseButton(MouseButton button) {
+void InputDevices::ReleaseMouseButton(MouseButton button) {
     queue_.push_back({Queued::Kind::MouseUp, ButtonIndex(button), 0, {}});
 }
 
-void InputSystem::ScrollMouse(float notches) {
+void InputDevices::ScrollMouse(float notches) {
     if (!RefuseNonFinite(Vector2(notches, 0.0f), "scroll amount")) {
         queue_.push_back({Queued::Kind::Scroll, 0, 0, Vector2(notches, 0.0f)});
     }
 }
 
-void InputSystem::BeginTouch(long long sourceId, const Vector2& position) {
+void InputDevices::BeginTouch(long long sourceId, const Vector2& position) {
     if (!RefuseNonFinite(position, "touch position")) {
         queue_.push_back({Queued::Kind::TouchBegin, 0, sourceId, position});
     }
 }
 
-void InputSystem::MoveTouch(long long sourceId, const Vector2& position) {
+void InputDevices::MoveTouch(long long sourceId, const Vector2& position) {
     if (!RefuseNonFinite(position, "touch position")) {
         queue_.push_back({Queued::Kind::TouchMove, 0, sourceId, position});
     }
 }
 
-void InputSystem::EndTouch(long long sourceId, bool canceled) {
+void InputDevices::EndTouch(long long sourceId, bool canceled) {
     queue_.push_back(
         {canceled ? Queued::Kind::TouchCancel : Queued::Kind::TouchEnd, 0, sourceId, {}});
 }
 
-void InputSystem::SetControllerStick(float x, float y) {
+void InputDevices::SetControllerStick(float x, float y) {
     if (!RefuseNonFinite(Vector2(x, y), "controller stick value")) {
         queue_.push_back({Queued::Kind::Stick, kLeftStick, 0,
                           Vector2(std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f))});
     }
 }
 
-void InputSystem::SetControllerRightStick(float x, float y) {
+void InputDevices::SetControllerRightStick(float x, float y) {
     if (!RefuseNonFinite(Vector2(x, y), "controller stick value")) {
         queue_.push_back({Queued::Kind::Stick, kRightStick, 0,
                           Vector2(std::clamp(x, -1.0f, 1.0f), std::clamp(y, -1.0f, 1.0f))});
     }
 }
 
-void InputSystem::SetScreenSize(int width, int height) {
+void InputDevices::SetScreenSize(int width, int height) {
     screenWidth_ = std::max(width, 1);
     screenHeight_ = std::max(height, 1);
 }
 
-void InputSystem::SetVirtualAxis(std::string_view name, float raw, float smoothed) {
+void InputDevices::SetVirtualAxis(std::string_view name, float raw, float smoothed) {
     if (RefuseNonFinite(Vector2(raw, smoothed), "virtual axis value")) {
         return;
     }
@@ -116,34 +116,34 @@ void InputSystem::SetVirtualAxis(std::string_view name, float raw, float smoothe
     it->second = {std::clamp(raw, -1.0f, 1.0f), std::clamp(smoothed, -1.0f, 1.0f)};
 }
 
-float InputSystem::VirtualAxis(std::string_view name) const {
+float InputDevices::VirtualAxis(std::string_view name) const {
     auto it = virtualAxes_.find(name);
     return it == virtualAxes_.end() ? 0.0f : it->second.second;
 }
 
-float InputSystem::VirtualAxisRaw(std::string_view name) const {
+float InputDevices::VirtualAxisRaw(std::string_view name) const {
     auto it = virtualAxes_.find(name);
     return it == virtualAxes_.end() ? 0.0f : it->second.first;
 }
 
 // ---------------------------------------------------------------- reading
 
-bool InputSystem::GetMouseButton(MouseButton button) const {
+bool InputDevices::GetMouseButton(MouseButton button) const {
     const int i = ButtonIndex(button);
     return i >= 0 && i < kMouseButtons && mouseHeld_[i];
 }
 
-bool InputSystem::GetMouseButtonDown(MouseButton button) const {
+bool InputDevices::GetMouseButtonDown(MouseButton button) const {
     const int i = ButtonIndex(button);
     return i >= 0 && i < kMouseButtons && mouseDown_[i];
 }
 
-bool InputSystem::GetMouseButtonUp(MouseButton button) const {
+bool InputDevices::GetMouseButtonUp(MouseButton button) const {
     const int i = ButtonIndex(button);
     return i >= 0 && i < kMouseButtons && mouseUp_[i];
 }
 
-bool InputSystem::TryGetAxis(std::string_view name, bool raw, float& value) const {
+bool InputDevices::TryGetAxis(std::string_view name, bool raw, float& value) const {
     const float keyH =
         KeyAxisTarget(KeyCode::A, KeyCode::LeftArrow, KeyCode::D, KeyCode::RightArrow);
     const float keyV = KeyAxisTarget(KeyCode::S, KeyCode::DownArrow, KeyCode::W, KeyCode::UpArrow);
@@ -169,7 +169,7 @@ bool InputSystem::TryGetAxis(std::string_view name, bool raw, float& value) cons
 
 // ---------------------------------------------------------------- the frame
 
-void InputSystem::BeginFrame(Scene&) {
+void InputDevices::BeginFrame(Scene&) {
     StartFrame();
     std::vector<Queued> events;
     events.swap(queue_);
@@ -185,7 +185,7 @@ void InputSystem::BeginFrame(Scene&) {
     UpdateKeyAxes(Time::deltaTime());
 }
 
-void InputSystem::StartFrame() {
+void InputDevices::StartFrame() {
     down_.reset();
     up_.reset();
     std::fill(std::begin(mouseDown_), std::end(mouseDown_), false);
@@ -207,7 +207,7 @@ void InputSystem::StartFrame() {
     mouseFramePosition_ = mousePosition_;
 }
 
-void InputSystem::Apply(const Queued& event) {
+void InputDevices::Apply(const Queued& event) {
     using Kind = Queued::Kind;
     switch (event.kind) {
         case Kind::KeyDown:
@@ -265,7 +265,7 @@ void InputSystem::Apply(const Queued& event) {
     }
 }
 
-Touch* InputSystem::FindTouch(long long source) {
+Touch* InputDevices::FindTouch(long long source) {
     for (size_t i = 0; i < touches_.size(); ++i) {
         const TouchPhase phase = touches_[i].phase;
         if (touchSources_[i] == source && phase != TouchPhase::Ended &&
@@ -276,7 +276,7 @@ Touch* InputSystem::FindTouch(long long source) {
     return nullptr;
 }
 
-int InputSystem::LowestFreeFinger() const {
+int InputDevices::LowestFreeFinger() const {
     for (int id = 0;; ++id) {
         const bool used = std::any_of(touches_.begin(), touches_.end(),
                                       [id](const Touch& touch) { return touch.fingerId == id; });
@@ -286,7 +286,7 @@ int InputSystem::LowestFreeFinger() const {
     }
 }
 
-void InputSystem::ApplyTouchBegin(long long source, const Vector2& position) {
+void InputDevices::ApplyTouchBegin(long long source, const Vector2& position) {
     if (FindTouch(source)) {
         ApplyTouchEnd(source, true);
     }
@@ -300,7 +300,7 @@ void InputSystem::ApplyTouchBegin(long long source, const Vector2& position) {
     pointerEvents_.push_back({PointerEvent::Kind::Down, touch.fingerId, position});
 }
 
-void InputSystem::ApplyTouchMove(long long source, const Vector2& position) {
+void InputDevices::ApplyTouchMove(long long source, const Vector2& position) {
     Touch* touch = FindTouch(source);
     if (!touch || touch->position == position) {
         return;
@@ -312,7 +312,7 @@ void InputSystem::ApplyTouchMove(long long source, const Vector2& position) {
     pointerEvents_.push_back({PointerEvent::Kind::Move, touch->fingerId, position});
 }
 
-void InputSystem::ApplyTouchEnd(long long source, bool canceled) {
+void InputDevices::ApplyTouchEnd(long long source, bool canceled) {
     Touch* touch = FindTouch(source);
     if (!touch) {
         return;
@@ -321,8 +321,8 @@ void InputSystem::ApplyTouchEnd(long long source, bool canceled) {
     pointerEvents_.push_back({PointerEvent::Kind::Up, touch->fingerId, touch->position});
 }
 
-float InputSystem::KeyAxisTarget(KeyCode negative, KeyCode negativeAlt, KeyCode positive,
-                                 KeyCode positiveAlt) const {
+float InputDevices::KeyAxisTarget(KeyCode negative, KeyCode negativeAlt, KeyCode positive,
+                                  KeyCode positiveAlt) const {
     float target = 0.0f;
     if (GetKey(negative) || GetKey(negativeAlt)) {
         target -= 1.0f;
@@ -333,7 +333,7 @@ float InputSystem::KeyAxisTarget(KeyCode negative, KeyCode negativeAlt, KeyCode 
     return target;
 }
 
-void InputSystem::UpdateKeyAxes(float seconds) {
+void InputDevices::UpdateKeyAxes(float seconds) {
     const float step = kKeyAxisSpeed * seconds;
     auto approach = [step](float& value, float target) {
         if (target * value < 0.0f) {
