@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/animation/humanoid.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "player/input_system.h"
 #include "player/player_camera.h"
@@ -76,10 +78,16 @@ float UnsignedAngle(const Vector2& a, const Vector2& b) {
     return std::acos(cosine) * 57.29578f;
 }
 
-// The skinned mesh renderer of a character's child 0.
-void SetSkinnedMeshEnabled(const engine::Handle<GameObject>& owner, bool enabled) {
+// Shows or hides a character's figure: the skinned mesh renderer of its child 0 and the
+// body-part shapes on the bones under its child 1 (the hips), which our figures are drawn with.
+// Switching the child 0 mesh alone would leave the limbs of a hidden figure on screen.
+void SetFigureShown(const engine::Handle<GameObject>& owner, bool shown) {
     GameObject& mesh = RequireChild(owner->transform(), 0).gameObject();
-    RequireOn<engine::SkinnedMeshRenderer>(mesh).SetEnabled(enabled);
+    RequireOn<engine::SkinnedMeshRenderer>(mesh).SetEnabled(shown);
+    GameObject& hips = RequireChild(owner->transform(), 1).gameObject();
+    for (engine::MeshRenderer* shape : hips.GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        shape->SetEnabled(shown);
+    }
 }
 
 }  // namespace
@@ -519,9 +527,11 @@ engine::Routine InputSystemManager::RagDollActive(uint64_t trip) {
     if (TripChanged(trip)) {
         co_return;
     }
-    SetSkinnedMeshEnabled(Charcter, false);
-    SetSkinnedMeshEnabled(RagDoll, true);
+    tumbleTrip_ = trip;
+    SetFigureShown(Charcter, false);
+    SetFigureShown(RagDoll, true);
     RagDoll->SetActive(true);
+    StartTumble();
     co_await WaitSeconds{kRagdollHipsLiftDelay};
     if (TripChanged(trip)) {
         co_return;
@@ -530,11 +540,38 @@ engine::Routine InputSystemManager::RagDollActive(uint64_t trip) {
     hips.SetPosition(hips.position() + Vector3(0.0f, 0.5f, 0.0f));
 }
 
+void InputSystemManager::StartTumble() {
+    // The ragdoll's own animator would pin the bones; without it the bodies fall in world space.
+    RequireOn<Animator>(*RagDoll).SetEnabled(false);
+    // The player root holds still while the ragdoll tumbles: its capsule would push the bodies
+    // (and, through its children, drag them along); the stand-up enables it again.
+    RequireOn<PlayerController>(*Player).SetEnabled(false);
+    RequireOn<CharacterController>(*Player).SetEnabled(false);
+    engine::Humanoid::SetRagdollMode(*RagDoll, engine::Humanoid::RagdollMode::Simulated);
+}
+
+void InputSystemManager::EndTumble() {
+    tumbleTrip_ = 0;
+    engine::Humanoid::SetRagdollMode(*RagDoll, engine::Humanoid::RagdollMode::Animated);
+}
+
+void InputSystemManager::RestoreFiguresAfterReentry(uint64_t trip) {
+    // Only this exit's own tumble is ended: a later exit may have started its own by now.
+    if (tumbleTrip_ != trip) {
+        return;
+    }
+    EndTumble();
+    SetFigureShown(Charcter, true);
+    SetFigureShown(RagDoll, false);
+}
+
 engine::Routine InputSystemManager::RagDollInActive(uint64_t trip) {
     co_await WaitSeconds{kRagdollStandDelay};
     if (TripChanged(trip)) {
+        RestoreFiguresAfterReentry(trip);
         co_return;
     }
+    EndTumble();
     RequireOn<Animator>(*RagDoll).SetEnabled(true);
     CharacterController& controller = RequireOn<CharacterController>(*Player);
     controller.SetEnabled(false);
@@ -543,8 +580,8 @@ engine::Routine InputSystemManager::RagDollInActive(uint64_t trip) {
     player.SetPosition(Vector3(hips.x, player.position().y + 0.5f, hips.z));
     engine::Log::Info(FormatVector(hips));
     controller.SetEnabled(true);
-    SetSkinnedMeshEnabled(Charcter, true);
-    SetSkinnedMeshEnabled(RagDoll, false);
+    SetFigureShown(Charcter, true);
+    SetFigureShown(RagDoll, false);
     RagDoll->SetActive(false);
     PlayerAnimator->Play("Standing Up");
     const float yaw = RagDoll->transform().localEulerAngles().y;
@@ -553,7 +590,7 @@ engine::Routine InputSystemManager::RagDollInActive(uint64_t trip) {
     if (TripChanged(trip)) {
         co_return;
     }
-    SetSkinnedMeshEnabled(RagDoll, false);
+    SetFigureShown(RagDoll, false);
     RagDoll->SetActive(true);
     Player->transform().SetRotation(Quaternion::identity());
 }

@@ -15,7 +15,8 @@ namespace Dravik::INPUTSystemManger {
 // and write the static InputSystem record. Each frame it keeps the hidden ragdoll under the
 // character, shows the vehicle speed, derives the joystick angle and arbitrates the stance
 // flags. Its door handlers switch between on foot, driving a car and riding a bike; the timed
-// parts of leaving a vehicle run as routines that do nothing once a newer door handler ran.
+// parts of leaving a vehicle run as routines that, once a newer door handler ran, only show
+// the character again and hide the ragdoll.
 class InputSystemManager : public engine::Component {
     SANDBOX_COMPONENT(InputSystemManager, engine::Component)
 
@@ -107,10 +108,18 @@ class InputSystemManager : public engine::Component {
     engine::Routine RagDollActive(uint64_t trip);
     engine::Routine RagDollInActive(uint64_t trip);
     engine::Routine PlayerUIActive(uint64_t trip);
+    // The ragdoll's bodies simulate from the tumble's start to the stand-up, and are kinematic
+    // triggers following the pose otherwise.
+    void StartTumble();
+    void EndTumble();
+    // After a re-entry the stand-up only shows the character again and hides the ragdoll.
+    void RestoreFiguresAfterReentry(uint64_t trip);
 
     // ----- run-time state
     // Counts door handler calls; a routine started in one trip does nothing in a later one.
     uint64_t doorTrip_ = 0;
+    // The trip whose tumble shows the ragdoll now; 0 when none does.
+    uint64_t tumbleTrip_ = 0;
 };
 
 }  // namespace Dravik::INPUTSystemManger
