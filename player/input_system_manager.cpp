@@ -26,7 +26,9 @@ namespace {
 using Input = Dravik::InputSystem::InputSystem;
 using Dravik::VehicleCinematicView;
 using Dravik::VehicleController;
+using Dravik::VehicleDoor;
 using Dravik::VehicleFollowCamera;
+using Dravik::VehicleHealth;
 using Dravik::VehicleParkingBrake;
 using Dravik::PlayerCamera::PlayerCamera;
 using Dravik::PlayerContoller::PlayerController;
@@ -371,7 +373,31 @@ void InputSystemManager::StartTripRoutine(
     StartRoutine((this->*routine)(doorTrip_));
 }
 
+bool InputSystemManager::RefuseVehicle(const char* handler, bool bike) const {
+    const char* problem = nullptr;
+    if (!Car) {
+        problem = "there is no vehicle";
+    } else if (const auto* health = Car->GetComponent<VehicleHealth>();
+               health && health->RemainingHealth() <= 0.0f) {
+        problem = "the vehicle is wrecked";
+    } else if (!DoorChild || !Car->GetComponent<VehicleController>() ||
+               !Car->GetComponent<VehicleParkingBrake>()) {
+        problem = "the vehicle's seat, controller or parking brake is missing";
+    } else if (bike ? !Car->GetComponent<Rigidbody>() || !Car->GetComponent<SphereCollider>()
+                    : !DoorAnimator || !RightDoor || !RightDoor->GetComponent<SphereCollider>()) {
+        problem = bike ? "the bike's body or door trigger is missing"
+                       : "the car's animator or door trigger is missing";
+    }
+    if (problem) {
+        engine::Log::Warning(std::string(handler) + " refused: " + problem);
+    }
+    return problem != nullptr;
+}
+
 void InputSystemManager::DoorOpen() {
+    if (RefuseVehicle("DoorOpen", false)) {
+        return;
+    }
     ++doorTrip_;
     Input::CarEnter = true;
     DoorCloseUI->SetActive(true);
@@ -396,6 +422,9 @@ void InputSystemManager::DoorOpen() {
 }
 
 void InputSystemManager::BikeDoorOpen() {
+    if (RefuseVehicle("BikeDoorOpen", true)) {
+        return;
+    }
     ++doorTrip_;
     BikePlayer->SetActive(true);
     Charcter->SetActive(false);
@@ -424,6 +453,10 @@ void InputSystemManager::BikeDoorOpen() {
     camera.SetLocalPosition(kBikeCameraPosition);
     RequireOn<SphereCollider>(*Car).SetEnabled(false);
     DoorUI->SetActive(false);
+    // The bike's own enter button: its disabled trigger reports no exit that would hide it.
+    if (auto* door = Car->GetComponent<VehicleDoor>()) {
+        door->HideButton();
+    }
 }
 
 void InputSystemManager::DoorClose() {

@@ -91,6 +91,9 @@ class InputSystemManager : public engine::Component {
     void ArbitrateStance();
     void MeasureVelocity();
 
+    // True, after one warning, when the current vehicle is wrecked or lacks what the door
+    // handler switches on it; nothing of the handler is done then.
+    bool RefuseVehicle(const char* handler, bool bike) const;
     void HideGuns();
     void HolsterStance();
     void UnarmedLayerWeights();

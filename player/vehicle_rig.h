@@ -29,6 +29,16 @@ class VehicleFollowCamera : public engine::Component {
     SANDBOX_COMPONENT(VehicleFollowCamera, engine::Component)
 };
 
+// A vehicle's door trigger, on the vehicle root or one of its children: shows its enter button
+// while the player stands in it.
+class VehicleDoor : public engine::Component {
+    SANDBOX_COMPONENT(VehicleDoor, engine::Component)
+
+  public:
+    // Hides the enter button; a disabled trigger reports no exit that would hide it.
+    virtual void HideButton() = 0;
+};
+
 // The health of a vehicle as a bullet's hit reaches it, on the vehicle root.
 class VehicleHealth : public engine::Component {
     SANDBOX_COMPONENT(VehicleHealth, engine::Component)

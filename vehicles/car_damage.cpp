@@ -2,6 +2,7 @@
 
 #include "player/input_system_manager.h"
 #include "vehicles/car_controller.h"
+#include "vehicles/car_door.h"
 
 using Dravik::INPUTSystemManger::InputSystemManager;
 
@@ -26,30 +27,48 @@ void CarDamage::OnUpdate() {
     if (Health > 0.0f) {
         return;
     }
-    SendSeatedPlayerOut();
+    ReleaseFromPanel();
     Explode();
 }
 
-void CarDamage::SendSeatedPlayerOut() {
-    if (playerSentOut_) {
+void CarDamage::ReleaseFromPanel() {
+    if (releasedFromPanel_) {
         return;
     }
-    playerSentOut_ = true;
+    releasedFromPanel_ = true;
     InputSystemManager* panel = InputSystemManager::Instance.get();
-    if (!panel || !panel->Player || !panel->Player->transform().IsChildOf(transform())) {
+    if (!panel) {
         return;
     }
+    if (panel->Player && panel->Player->transform().IsChildOf(transform())) {
+        SendSeatedPlayerOut(*panel);
+    } else if (panel->Car.get() == &gameObject()) {
+        ForgetAsCurrentVehicle(*panel);
+    }
+}
+
+void CarDamage::SendSeatedPlayerOut(InputSystemManager& panel) {
     // The door handlers act on the panel's current vehicle: make sure it is this one. A
     // handler that stops on a missing reference of its own must not stop the explosion.
-    panel->Car = engine::Handle<engine::GameObject>(gameObject());
+    panel.Car = engine::Handle<engine::GameObject>(gameObject());
     const bool bike = CarController->Bike;
-    scene().Guarded(*panel, bike ? "BikeDoorClose" : "DoorClose", [panel, bike] {
+    InputSystemManager* target = &panel;
+    scene().Guarded(panel, bike ? "BikeDoorClose" : "DoorClose", [target, bike] {
         if (bike) {
-            panel->BikeDoorClose();
+            target->BikeDoorClose();
         } else {
-            panel->DoorClose();
+            target->DoorClose();
         }
     });
+}
+
+void CarDamage::ForgetAsCurrentVehicle(InputSystemManager& panel) {
+    // The door trigger goes with the live doors and reports no exit, so nothing else would
+    // hide the enter button that would seat the player in the wreck.
+    if (auto* door = gameObject().GetComponentInChildren<CarDoor>(true)) {
+        door->HideButton();
+    }
+    panel.Car.Reset();
 }
 
 void CarDamage::Explode() {

@@ -5,12 +5,16 @@
 namespace Dravik::CarController {
 class CarController;
 }
+namespace Dravik::INPUTSystemManger {
+class InputSystemManager;
+}
 
 // The health of a vehicle, on its root. At 30 or less it shows smoke (never switched off
 // again); at 0 or less it explodes: live body and doors give way to burnt ones, the wheels
 // vanish, the controller stops for good and the vehicle is removed 7 seconds later. A player
 // seated in it is sent out through the matching door-close handler first, so the removal
-// does not take the player (a child of the vehicle) with it. Bullets lower `Health`.
+// does not take the player (a child of the vehicle) with it; a player only standing at it
+// loses its enter button. Bullets lower `Health`.
 class CarDamage : public Dravik::VehicleHealth {
     SANDBOX_COMPONENT(CarDamage, Dravik::VehicleHealth)
 
@@ -40,9 +44,13 @@ class CarDamage : public Dravik::VehicleHealth {
     float RemainingHealth() const override { return Health; }
 
   private:
-    void SendSeatedPlayerOut();
+    // Once per explosion: a seated player is sent out, and a vehicle the player only stands
+    // at stops being the control panel's current vehicle, its enter button hidden.
+    void ReleaseFromPanel();
+    void SendSeatedPlayerOut(Dravik::INPUTSystemManger::InputSystemManager& panel);
+    void ForgetAsCurrentVehicle(Dravik::INPUTSystemManger::InputSystemManager& panel);
     void Explode();
 
-    // Run-time state: the seated player has been sent out (once per explosion).
-    bool playerSentOut_ = false;
+    // Run-time state: the control panel has been let go of (once per explosion).
+    bool releasedFromPanel_ = false;
 };

@@ -36,6 +36,10 @@ void CarDoor::OnTriggerStay(engine::Collider& other) {
 
 void CarDoor::OnTriggerEnd(engine::Collider& other) {
     if (other.CompareTag("Player")) {
-        UI->SetActive(false);
+        HideButton();
     }
+}
+
+void CarDoor::HideButton() {
+    UI->SetActive(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "player/vehicle_rig.h"
 
 class CameraFollow;
 
@@ -9,8 +10,8 @@ class CameraFollow;
 // panel's current vehicle, with the seat (child 0), the vehicle's animator and the right door
 // (child 4), hands the vehicle to the follow camera and shows the enter button unless the
 // player is aiming. Leaving the volume hides the button.
-class CarDoor : public engine::Component {
-    SANDBOX_COMPONENT(CarDoor, engine::Component)
+class CarDoor : public Dravik::VehicleDoor {
+    SANDBOX_COMPONENT(CarDoor, Dravik::VehicleDoor)
 
   public:
     // Scene-set fields (both required).
@@ -25,6 +26,7 @@ class CarDoor : public engine::Component {
 
     void OnTriggerStay(engine::Collider& other) override;
     void OnTriggerEnd(engine::Collider& other) override;
+    void HideButton() override;
 
   private:
     engine::GameObject& Vehicle() const;

@@ -2,6 +2,7 @@
 #include "vehicles/automatic_brakes.h"
 #include "vehicles/camera_follow.h"
 #include "vehicles/car_controller.h"
+#include "vehicles/car_door.h"
 #include "vehicles/cinematic_view.h"
 #include "vehicles/register_vehicle_components.h"
 
@@ -170,6 +171,24 @@ TEST_F(DoorTest, ReEnteringBeforeTheExitRoutinesRunLeavesThePlayerDriving) {
     EXPECT_TRUE(Seated());
 }
 
+// Back in the car while the ragdoll tumbles: the stand-up only shows the character again and
+// hides the ragdoll; it neither moves the seated player nor plays "Standing Up".
+TEST_F(DoorTest, ReEnteringDuringTheTumbleShowsTheCharacterAgain) {
+    LogCapture log;
+    EnterAndLeaveAt(3.01f);
+    Seconds(2.8f);
+    ASSERT_FALSE(characterMesh->enabled());
+    panel->DoorOpen();
+    const Vector3 seated = player->transform().localPosition();
+    Seconds(1.0f);  // past the stand-up of the exit
+    EXPECT_TRUE(characterMesh->enabled());
+    EXPECT_FALSE(ragdollMesh->enabled());
+    EXPECT_TRUE(Seated());
+    EXPECT_EQ(player->transform().localPosition(), seated);
+    EXPECT_FALSE(PlayerPlays("Standing Up"));
+    EXPECT_EQ(log.Count(LogLevel::Info), 0) << "no hips position is written";
+}
+
 TEST_F(DoorTest, TheCinematicFlagSurvivesLeavingSoTheNextPressTurnsItOff) {
     panel->DoorOpen();
     panel->CinematicView();
@@ -207,6 +226,14 @@ TEST_F(BikeTest, MountingSwitchesToTheRiderAndTheFollowCameraAtOnce) {
     EXPECT_TRUE(panel->BikeDoorCloseUI->activeSelf());
     EXPECT_FALSE(panel->DoorCloseUI->activeSelf());
     EXPECT_TRUE(Seated());
+}
+
+TEST_F(BikeTest, MountingHidesTheBikesOwnEnterButton) {
+    GameObject& ride = Object("RideButton");
+    CarDoor& door = car->AddComponent<CarDoor>();
+    door.UI = &ride;
+    panel->BikeDoorOpen();
+    EXPECT_FALSE(ride.activeSelf());
 }
 
 TEST_F(BikeTest, DismountingStandsBesideTheSeatAndParksTheBikeASecondLater) {

@@ -9,6 +9,7 @@
 namespace vehicles_test {
 namespace {
 
+using Dravik::INPUTSystemManger::InputSystemManager;
 using player_test::PlayerSceneTest;
 
 // The player's scene with a floating car beside him, the follow camera on the camera rig and
@@ -271,6 +272,80 @@ TEST_F(VehicleEntryTest, ExplodingBikeDropsTheRiderAtOnce) {
     Seconds(7.5f);
     EXPECT_TRUE(driver);
 }
+
+// The player stands at a car that blows up: its enter button goes and the car stops being
+// the current vehicle, so nothing seats the player in the wreck that is about to be removed.
+TEST_F(VehicleEntryTest, ExplodingCarAtWhichThePlayerStandsTakesItsEnterButtonAway) {
+    LogCapture log;
+    Handle<GameObject> driver(player);
+    StandAtDoor(car);
+    ASSERT_TRUE(panel->DoorUI->activeSelf());
+    car.damage->Health = 0.0f;
+    Frames(1);
+    EXPECT_FALSE(panel->DoorUI->activeSelf());
+    EXPECT_EQ(panel->Car.get(), nullptr);
+    panel->DoorOpen();
+    EXPECT_EQ(player->transform().parent(), nullptr);
+    Seconds(7.5f);
+    EXPECT_TRUE(driver);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+// A door handler meeting a wreck or a vehicle without what it switches changes nothing and
+// says so once.
+struct RefusalCase {
+    const char* name;
+    bool bike;
+    void (*spoil)(InputSystemManager& panel, CarParts& car);
+};
+
+class DoorRefusalTest : public VehicleEntryTest,
+                        public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(DoorRefusalTest, RefusesWithOneWarningAndChangesNothing) {
+    const RefusalCase& c = GetParam();
+    car.controller->Bike = c.bike;
+    if (c.bike) {
+        car.root->AddComponent<SphereCollider>().SetTrigger(true);
+    }
+    StandAtDoor(car);
+    Input::CarEnter = false;
+    c.spoil(*panel, car);
+    LogCapture log;
+    if (c.bike) {
+        panel->BikeDoorOpen();
+    } else {
+        panel->DoorOpen();
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_FALSE(Input::CarEnter);
+    EXPECT_EQ(player->transform().parent(), nullptr);
+    EXPECT_TRUE(walker->enabled());
+    EXPECT_FALSE(car.controller->enabled());
+    EXPECT_TRUE(panel->PlayerUI->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vehicles, DoorRefusalTest,
+    ::testing::Values(
+        RefusalCase{"WreckedCar", false,
+                    [](InputSystemManager&, CarParts& car) { car.damage->Health = 0.0f; }},
+        RefusalCase{"WreckedBike", true,
+                    [](InputSystemManager&, CarParts& car) { car.damage->Health = -5.0f; }},
+        RefusalCase{"NoVehicle", false,
+                    [](InputSystemManager& panel, CarParts&) { panel.Car.Reset(); }},
+        RefusalCase{"NoSeat", true,
+                    [](InputSystemManager& panel, CarParts&) { panel.DoorChild.Reset(); }},
+        RefusalCase{"NoDoorAnimator", false,
+                    [](InputSystemManager& panel, CarParts&) { panel.DoorAnimator.Reset(); }},
+        RefusalCase{"NoDoorTrigger", false,
+                    [](InputSystemManager& panel, CarParts&) { panel.RightDoor.Reset(); }},
+        RefusalCase{"NoParkingBrake", false,
+                    [](InputSystemManager&, CarParts& car) {
+                        car.root->scene().DestroyImmediate(*car.brakes);
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vehicles_test
