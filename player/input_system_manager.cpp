@@ -475,6 +475,7 @@ void InputSystemManager::DoorClose() {
     StartTripRoutine(&InputSystemManager::DoorUnclose);
     StartTripRoutine(&InputSystemManager::Wooh);
     if (Velocity > kRagdollExitSpeed) {
+        tumbleVelocity_ = RequireOn<Rigidbody>(*Car).velocity();
         StartTripRoutine(&InputSystemManager::RagDollActive);
         StartTripRoutine(&InputSystemManager::RagDollInActive);
         StartTripRoutine(&InputSystemManager::PlayerUIActive);
@@ -581,6 +582,10 @@ void InputSystemManager::StartTumble() {
     RequireOn<PlayerController>(*Player).SetEnabled(false);
     RequireOn<CharacterController>(*Player).SetEnabled(false);
     engine::Humanoid::SetRagdollMode(*RagDoll, engine::Humanoid::RagdollMode::Simulated);
+    // It leaves with the speed of the car it jumped from.
+    for (Rigidbody* body : RagDoll->GetComponentsInChildren<Rigidbody>()) {
+        body->SetVelocity(tumbleVelocity_);
+    }
 }
 
 void InputSystemManager::EndTumble() {

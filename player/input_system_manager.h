@@ -123,6 +123,8 @@ class InputSystemManager : public engine::Component {
     uint64_t doorTrip_ = 0;
     // The trip whose tumble shows the ragdoll now; 0 when none does.
     uint64_t tumbleTrip_ = 0;
+    // World velocity, metres per second, of the car when the player leapt from it.
+    engine::Vector3 tumbleVelocity_;
 };
 
 }  // namespace Dravik::INPUTSystemManger

@@ -3,6 +3,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/mesh.h"
 #include "platform/core/scene_file.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_system.h"
@@ -277,6 +278,117 @@ TEST_F(PlaygroundTest, TheBikeRidesUprightAndIsParkedAfterDismounting) {
     EXPECT_TRUE(Named("PlayerUI").activeSelf());
     Seconds(1.2f);
     EXPECT_TRUE(bike.GetComponent<Rigidbody>()->isKinematic);
+}
+
+}  // namespace
+}  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// Every renderer of a figure: the skinned mesh at child 0 and the body-part shapes on its bones.
+std::vector<bool> RenderersShown(GameObject& figure) {
+    std::vector<bool> shown;
+    for (auto* mesh : figure.GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
+        shown.push_back(mesh->enabled());
+    }
+    for (auto* shape : figure.GetComponentsInChildren<MeshRenderer>(true)) {
+        shown.push_back(shape->enabled());
+    }
+    return shown;
+}
+bool AllShown(GameObject& figure, bool shown) {
+    const std::vector<bool> renderers = RenderersShown(figure);
+    return !renderers.empty() &&
+           std::all_of(renderers.begin(), renderers.end(), [&](bool on) { return on == shown; });
+}
+// Whether every ragdoll body is a kinematic trigger (animated) or a solid simulated one.
+bool BodiesAnimated(GameObject& ragdoll, bool animated) {
+    for (auto* body : ragdoll.GetComponentsInChildren<Rigidbody>(true)) {
+        const Collider* shape = body->gameObject().GetComponent<Collider>();
+        if (body->isKinematic != animated || !shape || shape->isTrigger != animated) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The playground's ragdoll is the humanoid ragdoll, hidden and animated until a tumble.
+TEST_F(PlaygroundTest, TheRagdollIsTheHumanoidRagdollHiddenUntilTheTumble) {
+    ASSERT_TRUE(Load());
+    Seconds(0.5f);
+    GameObject& ragdoll = Named("RagDoll");
+    const auto& parts = Humanoid::RagdollParts();
+    ASSERT_EQ(ragdoll.GetComponentsInChildren<Rigidbody>(true).size(), parts.size());
+    for (const Humanoid::RagdollPart& part : parts) {
+        Transform* bone = ragdoll.transform().Find(Humanoid::BonePath(part.bone));
+        ASSERT_NE(bone, nullptr) << Humanoid::BonePath(part.bone);
+        const auto* capsule = bone->gameObject().GetComponent<CapsuleCollider>();
+        const auto* body = bone->gameObject().GetComponent<Rigidbody>();
+        ASSERT_TRUE(capsule && body) << bone->gameObject().name();
+        EXPECT_EQ(capsule->center, part.center);
+        EXPECT_FLOAT_EQ(capsule->radius, part.radius);
+        EXPECT_FLOAT_EQ(capsule->height, part.height);
+        EXPECT_EQ(capsule->direction, part.direction);
+        EXPECT_FLOAT_EQ(body->mass, part.mass);
+        const auto* joint = bone->gameObject().GetComponent<CharacterJoint>();
+        if (part.parentBone < 0) {
+            EXPECT_EQ(joint, nullptr);
+            continue;
+        }
+        ASSERT_NE(joint, nullptr) << bone->gameObject().name();
+        const Transform* parent = ragdoll.transform().Find(Humanoid::BonePath(part.parentBone));
+        EXPECT_EQ(joint->connectedBody.get(), parent->gameObject().GetComponent<Rigidbody>());
+        EXPECT_FLOAT_EQ(joint->lowTwistLimit, part.lowTwist);
+        EXPECT_FLOAT_EQ(joint->highTwistLimit, part.highTwist);
+        EXPECT_FLOAT_EQ(joint->swing1Limit, part.swing);
+    }
+    // Walking: one figure on screen, and the hidden ragdoll under the character's hips.
+    Stick(0, 1.0f);
+    Seconds(1.0f);
+    EXPECT_TRUE(AllShown(Named("Charcter"), true));
+    EXPECT_TRUE(AllShown(ragdoll, false));
+    EXPECT_TRUE(BodiesAnimated(ragdoll, true));
+    const Vector3 hips = Named("Charcter").transform().GetChild(1)->localPosition();
+    EXPECT_NEAR(ragdoll.transform().localPosition().x, hips.x, 1e-4f);
+    EXPECT_NEAR(ragdoll.transform().localPosition().z, hips.z, 1e-4f);
+}
+
+TEST_F(PlaygroundTest, ALeapFromAFastCarTumblesAsARagdollAndStandsUpWhereItLies) {
+    ASSERT_TRUE(Load());
+    Seconds(0.5f);
+    InputSystemManager& panel = *InputSystemManager::Instance;
+    GameObject& player = Named("Player");
+    GameObject& character = Named("Charcter");
+    GameObject& ragdoll = Named("RagDoll");
+    player.GetComponent<CharacterController>()->SetEnabled(false);
+    player.transform().SetPosition({2.0f, 0.05f, 8.0f});
+    player.GetComponent<CharacterController>()->SetEnabled(true);
+    Seconds(0.5f);
+    Click("DoorButton");
+    Seconds(2.0f);
+    Press("GasButton");
+    Seconds(3.0f);
+    Release("GasButton");
+    ASSERT_GT(panel.Velocity, 3.0f);
+    Click("LeaveCarButton");
+    Seconds(2.55f);
+    EXPECT_TRUE(AllShown(character, false)) << "the character is hidden, limbs included";
+    EXPECT_TRUE(AllShown(ragdoll, true));
+    EXPECT_TRUE(BodiesAnimated(ragdoll, false));
+    const Vector3 root = player.transform().position();
+    const Transform& head = *ragdoll.transform().Find(Humanoid::BonePath(Humanoid::Head));
+    const float headStart = head.position().y;
+    Seconds(0.4f);  // before the Part's lift of the hips at 3 s
+    EXPECT_LT(head.position().y, headStart - 0.3f) << "the ragdoll falls";
+    EXPECT_EQ(player.transform().position(), root) << "the root holds still under it";
+    Seconds(0.5f);  // 3.45 s: stood up where the hips lay
+    EXPECT_TRUE(AllShown(character, true));
+    EXPECT_TRUE(AllShown(ragdoll, false));
+    EXPECT_TRUE(BodiesAnimated(ragdoll, true));
+    Seconds(1.0f);
+    EXPECT_TRUE(player.GetComponent<PlayerController>()->enabled());
+    EXPECT_TRUE(player.GetComponent<CharacterController>()->enabled());
 }
 
 }  // namespace
