@@ -35,7 +35,7 @@ class PlaygroundPictureFixture : public ::testing::Test {
         InputSystemManager::Instance.Reset();
         RegisterPlaygroundTypes();
         scene = std::make_unique<Scene>();
-        input = &scene->AddSystem<engine::InputSystem>();
+        input = &scene->AddSystem<engine::InputDevices>();
         input->SetScreenSize(kWidth, kHeight);
         scene->AddSystem<PhysicsWorld>();
         scene->AddSystem<AnimationSystem>();
@@ -81,7 +81,7 @@ class PlaygroundPictureFixture : public ::testing::Test {
     }
 
     std::unique_ptr<Scene> scene;
-    engine::InputSystem* input = nullptr;
+    engine::InputDevices* input = nullptr;
     RenderSystem* renderer = nullptr;
 };
 
