@@ -92,10 +92,10 @@ void DesktopControls::OnUpdate() {
 }
 
 void DesktopControls::AddKeyLabels() {
-    // "W/Up | RT": the keyboard's keys, then the controller's, in binding order.
+    // "W | RT": the button's first keyboard key, then its first controller button.
     struct Hints {
         engine::GameObject* button;
-        std::vector<std::string> keys, pad;
+        std::string key, pad;
     };
     std::vector<Hints> buttons;
     for (const KeyBinding& binding : Bindings) {
@@ -109,26 +109,18 @@ void DesktopControls::AddKeyLabels() {
             entry = buttons.insert(buttons.end(), Hints{button, {}, {}});
         }
         const bool pad = Lower(binding.key).rfind(kGamepadPrefix, 0) == 0;
-        std::vector<std::string>& list = pad ? entry->pad : entry->keys;
-        const std::string hint = KeyHint(binding.key);
-        if (std::find(list.begin(), list.end(), hint) == list.end()) {
-            list.push_back(hint);
+        std::string& hint = pad ? entry->pad : entry->key;
+        if (hint.empty()) {
+            hint = KeyHint(binding.key);
         }
     }
-    auto join = [](const std::vector<std::string>& parts) {
-        std::string text;
-        for (const std::string& part : parts) {
-            text += (text.empty() ? "" : "/") + part;
-        }
-        return text;
-    };
     for (const Hints& hints : buttons) {
-        const std::string keys = join(hints.keys), pad = join(hints.pad);
         engine::GameObject& object = scene().CreateObject("KeyHint", &hints.button->transform());
         object.transform().SetLocalPosition(engine::Vector3(0.0f, -4.0f, 0.0f));
         engine::TextLabel& label = object.AddComponent<engine::TextLabel>();
-        label.text = keys.empty() || pad.empty() ? keys + pad : keys + " | " + pad;
-        label.fontSize = 19.0f;
+        const bool both = !hints.key.empty() && !hints.pad.empty();
+        label.text = hints.key + (both ? " | " : "") + hints.pad;
+        label.fontSize = 21.0f;
         label.color = engine::Color(0.3f, 0.3f, 0.36f, 1.0f);
         // A strip along the button's top edge, clear of its centred name.
         label.anchorMin = engine::Vector2(0.0f, 1.0f);

@@ -70,6 +70,12 @@ TEST_P(PlaygroundLayoutTest, ControlsShownTogetherStayOnScreenAndApart) {
     ASSERT_TRUE(Load());
     Seconds(kFrame);
     SCOPED_TRACE(GetParam().shape);
+    // The phone's button shows in every mode.
+    const std::vector<Placed> phone = Controls("PhoneButton", {});
+    auto with = [&phone](std::vector<Placed> placed) {
+        placed.insert(placed.end(), phone.begin(), phone.end());
+        return placed;
+    };
     std::vector<Placed> onFoot = Controls("PlayerUI", {});
     for (const char* extra : {"DoorButton", "BikeDoorButton", "WeaponWheel"}) {
         const std::vector<Placed> more = Controls(extra, {});
@@ -78,15 +84,15 @@ TEST_P(PlaygroundLayoutTest, ControlsShownTogetherStayOnScreenAndApart) {
     EXPECT_EQ(onFoot.size(), 11u);
     {
         SCOPED_TRACE("on foot");
-        ExpectOnScreenApart(onFoot);
+        ExpectOnScreenApart(with(onFoot));
     }
     {
         SCOPED_TRACE("driving");
-        ExpectOnScreenApart(Controls("CarUI", {"LeaveBikeButton"}));
+        ExpectOnScreenApart(with(Controls("CarUI", {"LeaveBikeButton"})));
     }
     {
         SCOPED_TRACE("riding");
-        ExpectOnScreenApart(Controls("CarUI", {"LeaveCarButton"}));
+        ExpectOnScreenApart(with(Controls("CarUI", {"LeaveCarButton"})));
     }
 }
 
@@ -115,7 +121,7 @@ TEST_P(PlaygroundLayoutTest, KeyLabelsSitInsideTheirButtons) {
         return Named(button).transform().Find("KeyHint")->GetComponent<TextLabel>()->text;
     };
     EXPECT_EQ(hintOf("JumpButton"), "Space | A");
-    EXPECT_EQ(hintOf("GasButton"), "W/Up | RT");
+    EXPECT_EQ(hintOf("GasButton"), "W | RT");
     EXPECT_EQ(hintOf("PistolEntry"), "1 | D-Left");
 }
 
