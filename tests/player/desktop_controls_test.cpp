@@ -67,6 +67,20 @@ TEST_F(DesktopControlsTest, TriggersFireOnFootAndDriveTheCar) {
     EXPECT_EQ(Input::Accelerator, 0.0f);
 }
 
+TEST_F(DesktopControlsTest, QOpensTheWheelAndANumberTakesItsGun) {
+    input.PressKey(KeyCode::Q);
+    Seconds(kFrame);
+    input.ReleaseKey(KeyCode::Q);
+    Seconds(0.1f);
+    ASSERT_TRUE(Named("WeaponWheel").activeInHierarchy());
+    input.PressKey(KeyCode::Alpha2);
+    Seconds(kFrame);
+    input.ReleaseKey(KeyCode::Alpha2);
+    Seconds(0.1f);
+    EXPECT_TRUE(Named("Rifle").activeSelf());
+    EXPECT_FALSE(Named("WeaponWheel").activeInHierarchy());
+}
+
 TEST(DesktopControlsHints, ShortNamesForKeysAndControllerButtons) {
     const std::pair<const char*, const char*> cases[] = {
         {"space", "Space"},
