@@ -84,7 +84,7 @@ void NavMeshAgent::DetachFromWorld() {
 void NavMeshAgent::PlaceOnMesh() {
     placed_ = false;
     nextPosition_ = transform().position();
-    const detail::NavSurface* surface = world_ ? world_->state().Find(agentTypeID) : nullptr;
+    const detail::NavSurface* surface = world_ ? world_->QuerySurface(agentTypeID) : nullptr;
     if (!surface) {
         return;
     }
@@ -101,7 +101,7 @@ void NavMeshAgent::PlaceOnMesh() {
 }
 
 bool NavMeshAgent::Warp(const Vector3& position) {
-    const detail::NavSurface* surface = world_ ? world_->state().Find(agentTypeID) : nullptr;
+    const detail::NavSurface* surface = world_ ? world_->QuerySurface(agentTypeID) : nullptr;
     if (!surface || !isActiveAndEnabled()) {
         return false;
     }
@@ -144,7 +144,7 @@ void NavMeshAgent::TakeTransformWrites() {
 }
 
 void NavMeshAgent::MoveAlongSurface(const Vector3& target) {
-    const detail::NavSurface* surface = world_->state().Find(agentTypeID);
+    const detail::NavSurface* surface = world_->QuerySurface(agentTypeID);
     if (!surface) {
         placed_ = false;
         return;

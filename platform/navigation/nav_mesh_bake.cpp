@@ -358,9 +358,31 @@ bool BuildTile(const BakeInput& in, int tileX, int tileZ, rcContext& context, un
     return dtCreateNavMeshData(&params, &data, &dataSize);
 }
 
+// The tiles of the grid whose footprint overlaps one of the regions (every tile without
+// regions), in grid order.
+std::vector<int> SelectTiles(const BakeInput& in, const std::vector<Bounds>& regions) {
+    std::vector<int> selected;
+    for (int z = 0; z < in.tilesZ; ++z) {
+        for (int x = 0; x < in.tilesX; ++x) {
+            const float x0 = in.originX + x * in.tileWorld;
+            const float z0 = in.originZ + z * in.tileWorld;
+            const bool wanted =
+                regions.empty() ||
+                std::any_of(regions.begin(), regions.end(), [&](const Bounds& region) {
+                    return region.max().x >= x0 && region.min().x <= x0 + in.tileWorld &&
+                           region.max().z >= z0 && region.min().z <= z0 + in.tileWorld;
+                });
+            if (wanted) {
+                selected.push_back(z * in.tilesX + x);
+            }
+        }
+    }
+    return selected;
+}
+
 }  // namespace
 
-bool NavSurface::Bake(const NavMeshGeometry& geometry, int maxThreads) {
+bool NavSurface::Bake(const NavMeshGeometry& geometry, int maxThreads, const BakeScope& scope) {
     mesh.reset();
     query.reset();
     tileCount = 0;
@@ -383,8 +405,12 @@ bool NavSurface::Bake(const NavMeshGeometry& geometry, int maxThreads) {
     in.tilesX = std::max(1, static_cast<int>(std::ceil(bounds.size().x / in.tileWorld)));
     in.tilesZ = std::max(1, static_cast<int>(std::ceil(bounds.size().z / in.tileWorld)));
 
+    const std::vector<int> selected = SelectTiles(in, scope.regions);
+    if (selected.empty()) {
+        return false;
+    }
     // Detour packs tile and polygon indices into 22 bits of a polygon reference.
-    const int tileBits = NextPowerOfTwoBits(static_cast<unsigned>(in.tilesX * in.tilesZ));
+    const int tileBits = NextPowerOfTwoBits(static_cast<unsigned>(selected.size()));
     if (tileBits > 16) {
         Log::Error("navigation mesh: too many tiles; raise the cell or tile size");
         return false;
@@ -426,24 +452,34 @@ bool NavSurface::Bake(const NavMeshGeometry& geometry, int maxThreads) {
         unsigned char* data = nullptr;
         int size = 0;
     };
-    const int tiles = in.tilesX * in.tilesZ;
+    const int tiles = static_cast<int>(selected.size());
     std::vector<BuiltTile> built(static_cast<size_t>(tiles));
     std::atomic<int> nextTile{0};
-    const auto buildTiles = [&] {
+    std::atomic<int> doneTiles{0};
+    const auto buildTiles = [&](bool reports) {
         rcContext context(false);
         for (int i = nextTile++; i < tiles; i = nextTile++) {
-            BuildTile(in, i % in.tilesX, i / in.tilesX, context, built[i].data, built[i].size);
+            const int tile = selected[i];
+            BuildTile(in, tile % in.tilesX, tile / in.tilesX, context, built[i].data,
+                      built[i].size);
+            const int done = ++doneTiles;
+            if (reports && scope.progress) {
+                scope.progress(static_cast<float>(done) / static_cast<float>(tiles));
+            }
         }
     };
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
                                    std::min(maxThreads, tiles));
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) {
-        helpers.emplace_back(buildTiles);
+        helpers.emplace_back(buildTiles, false);
     }
-    buildTiles();
+    buildTiles(true);
     for (std::thread& helper : helpers) {
         helper.join();
+    }
+    if (scope.progress) {
+        scope.progress(1.0f);  // the last tiles may have been a helper's
     }
     for (BuiltTile& tile : built) {
         if (!tile.data) {

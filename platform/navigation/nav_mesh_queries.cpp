@@ -198,7 +198,7 @@ int CorridorToNearestReached(const NavSurface& surface, const dtNavMeshQuery& se
 bool NavMeshWorld::SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance,
                                   int areaMask, int agentTypeID) const {
     hit = NavMeshHit{};
-    const NavSurface* surface = state_->Find(agentTypeID);
+    const NavSurface* surface = QuerySurface(agentTypeID);
     if (!surface) {
         return false;
     }
@@ -216,7 +216,7 @@ bool NavMeshWorld::SamplePosition(const Vector3& point, NavMeshHit& hit, float m
 bool NavMeshWorld::CalculatePath(const Vector3& from, const Vector3& to, int areaMask,
                                  NavMeshPath& path, int agentTypeID) const {
     path.ClearCorners();
-    const NavSurface* surface = state_->Find(agentTypeID);
+    const NavSurface* surface = QuerySurface(agentTypeID);
     if (!surface) {
         return false;
     }
@@ -285,7 +285,7 @@ bool NavMeshWorld::CalculatePath(const Vector3& from, const Vector3& to, int are
 bool NavMeshWorld::FindClosestEdge(const Vector3& point, NavMeshHit& hit, int areaMask,
                                    int agentTypeID) const {
     hit = NavMeshHit{};
-    const NavSurface* surface = state_->Find(agentTypeID);
+    const NavSurface* surface = QuerySurface(agentTypeID);
     if (!surface) {
         return false;
     }
@@ -317,7 +317,7 @@ bool NavMeshWorld::FindClosestEdge(const Vector3& point, NavMeshHit& hit, int ar
 bool NavMeshWorld::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& hit,
                            int areaMask, int agentTypeID) const {
     hit = NavMeshHit{};
-    const NavSurface* surface = state_->Find(agentTypeID);
+    const NavSurface* surface = QuerySurface(agentTypeID);
     if (!surface || !target.IsFinite()) {
         return true;
     }
@@ -359,7 +359,7 @@ bool NavMeshWorld::Raycast(const Vector3& source, const Vector3& target, NavMesh
 
 bool NavMeshWorld::RandomPoint(NavMeshHit& hit, int areaMask, int agentTypeID) const {
     hit = NavMeshHit{};
-    const NavSurface* surface = state_->Find(agentTypeID);
+    const NavSurface* surface = QuerySurface(agentTypeID);
     if (!surface) {
         return false;
     }

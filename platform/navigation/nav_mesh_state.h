@@ -4,6 +4,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,9 +47,16 @@ class NavSurface {
     Bounds bounds;                                // around the baked geometry
     std::unique_ptr<NavMeshDebugData> debugData;  // built on first request
 
+    // Which tiles a bake builds, and who hears how far it got.
+    struct BakeScope {
+        // Only tiles whose footprint (x and z) overlaps one of these are built; all when empty.
+        std::vector<Bounds> regions;
+        // Called on the baking thread with the fraction of tiles built, (0, 1].
+        std::function<void(float)> progress;
+    };
     // Builds the tiles from the geometry on up to maxThreads threads; false when nothing
     // could be built.
-    bool Bake(const NavMeshGeometry& geometry, int maxThreads);
+    bool Bake(const NavMeshGeometry& geometry, int maxThreads, const BakeScope& scope);
 
     // The Euclidean nearest point on polygons passing the mask within radius of point.
     MeshPoint Nearest(const Vector3& point, float radius, int areaMask) const;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/bounds.h"
 #include "platform/core/layers.h"
 #include "platform/core/system.h"
 #include "platform/math/math.h"
@@ -15,11 +16,15 @@ namespace engine {
 class NavMeshAgent;
 namespace detail {
 struct NavMeshState;
+class NavSurface;
 }  // namespace detail
 
 // The scene's navigation meshes (on Recast/Detour), one per agent type, baked in tiles (on a
-// few threads; the result does not depend on how many). When a scene loads it bakes from the
-// scene's static colliders (see BakeFromScene). Queries
+// few threads; the result does not depend on how many). A loaded scene's mesh is baked from
+// its static colliders when first needed: at the end of the load when agents are enabled,
+// else at the first query or agent enabled later; it covers only where agents walk (see
+// BakeWhereAgentsWalk), so a scene without agents bakes nothing. Bakes report their progress
+// (engine::Progress). Queries
 // take an area mask and the agent type (0 by default) and fail cleanly on non-finite input
 // or when no mesh is baked. Query limits: a path crosses at most kMaxPathPolygons polygons,
 // and path searches visit at most kMaxSearchNodes polygons (enough for a city-sized mesh).
@@ -46,8 +51,11 @@ class NavMeshWorld : public System {
     const std::vector<NavMeshBuildSettings>& agentTypes() const { return agentTypes_; }
     // Static colliders on these layers are walkable surface; on other layers they only block.
     LayerMask walkableLayers = LayerMask::All();
-    // Bake from the scene's static colliders when a scene has loaded.
+    // Bake a loaded scene's mesh when it is first needed (see the class comment).
     bool bakeOnSceneLoad = true;
+    // Metres, > 0: without bake volumes the mesh covers squares of this half-size around the
+    // agents (an agent enabled outside them later grows the mesh).
+    float agentBakeRadius = 100.0f;
     // Threads a bake may use, clamped to [1, kMaxBakeThreads]; more threads than cores
     // only adds switching.
     int bakeThreads = kMaxBakeThreads;
@@ -55,10 +63,19 @@ class NavMeshWorld : public System {
     // Bakes every agent type from the geometry, replacing earlier meshes. False (logged)
     // when the geometry is empty or a bake fails; agents are placed on the new meshes.
     bool Bake(const NavMeshGeometry& geometry);
+    // Only tiles overlapping one of the regions (x and z; all when empty) are built.
+    bool Bake(const NavMeshGeometry& geometry, const std::vector<Bounds>& regions);
     // Bakes from the static colliders (non-trigger, without a rigid body, enabled, on active
-    // objects) of the scene.
+    // objects) of the scene, over the whole scene.
     bool BakeFromScene(Scene& scene);
+    // Bakes the scene's static colliders where agents can walk: inside the scene's enabled
+    // NavMeshBakeVolumes when it has any, else around its enabled agents (agentBakeRadius),
+    // else over the whole scene.
+    bool BakeWhereAgentsWalk(Scene& scene);
     void Clear();
+    // True between a scene load and the bake it asks for.
+    bool bakePending() const { return bakePending_; }
+    // Observers: they never start a pending bake.
     bool HasMesh(int agentTypeID = 0) const;
     // Seconds of wall-clock time the last bake took.
     float lastBakeSeconds() const { return lastBakeSeconds_; }
@@ -109,13 +126,24 @@ class NavMeshWorld : public System {
     // Internal state for the module's own sources and benchmarks.
     detail::NavMeshState& state() { return *state_; }
     const detail::NavMeshState& state() const { return *state_; }
+    // The mesh of an agent type for a query, after running a pending bake; nullptr if none.
+    const detail::NavSurface* QuerySurface(int agentTypeID) const;
 
   private:
+    void BakePendingNow();
+    bool Covers(const Vector3& point) const;
+    std::vector<Bounds> AgentRegions() const;
+
     std::unique_ptr<detail::NavMeshState> state_;
     std::vector<NavMeshBuildSettings> agentTypes_;
     float avoidancePredictionTime_ = 2.0f;
     float lastBakeSeconds_ = 0.0f;
     uint64_t meshVersion_ = 1;
+    Scene* scene_ = nullptr;  // the scene whose load asked for the pending bake
+    bool bakePending_ = false;
+    bool loading_ = false;       // between SceneUnloading and SceneLoaded
+    bool aroundAgents_ = false;  // the last bake covered only the agents' squares
+    std::vector<Bounds> bakedRegions_;
 };
 
 }  // namespace engine

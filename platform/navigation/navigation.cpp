@@ -5,6 +5,7 @@ namespace engine {
 void RegisterNavigationComponents() {
     RegisterComponent<NavMeshAgent>();
     RegisterComponent<NavMeshModifier>();
+    RegisterComponent<NavMeshBakeVolume>();
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Everything gameplay code needs from the navigation module.
 #include "platform/navigation/nav_mesh.h"
 #include "platform/navigation/nav_mesh_agent.h"
+#include "platform/navigation/nav_mesh_bake_volume.h"
 #include "platform/navigation/nav_mesh_debug.h"
 #include "platform/navigation/nav_mesh_geometry.h"
 #include "platform/navigation/nav_mesh_modifier.h"

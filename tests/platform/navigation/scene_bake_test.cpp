@@ -1,4 +1,5 @@
 #include "nav_fixture.h"
+#include "platform/core/progress.h"
 #include "platform/physics/physics.h"
 
 namespace engine::testing {
@@ -166,6 +167,98 @@ TEST_F(SceneBakeTest, ARotatedBoxIsSolidAndItsSlopeDecidesWalkability) {
         world.SamplePosition({4, 0.5f / std::cos(60 * Mathf::Deg2Rad), 0}, hit, 0.3f, kAll));
     // Nothing inside either slab.
     EXPECT_FALSE(world.SamplePosition({-4, 0, 0}, hit, 0.3f, kAll));
+}
+
+// A 200 x 200 m ground and, by the build option, an agent at (-60, 0, -60).
+bool BuildWideGround(Scene& scene) {
+    AddBox(scene, "ground", {0, -0.5f, 0}, {200, 1, 200});
+    return true;
+}
+bool BuildWideGroundWithAgent(Scene& scene) {
+    BuildWideGround(scene);
+    GameObject& agent = scene.CreateObject("agent");
+    agent.transform().SetPosition({-60, 0.5f, -60});
+    agent.AddComponent<NavMeshAgent>();
+    return true;
+}
+
+TEST_F(SceneBakeTest, ALoadWithoutAgentsDefersTheBakeToTheFirstQuery) {
+    SceneList::Register(kBuildIndex + 3, BuildWideGround);
+    NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
+    ASSERT_TRUE(scene.LoadSceneNow(kBuildIndex + 3));
+    scene.Run(3);
+    EXPECT_TRUE(world.bakePending());
+    EXPECT_FALSE(world.HasMesh());
+    // With no agents and no volumes, the query does not know where it is needed: all of it.
+    NavMeshHit hit;
+    EXPECT_TRUE(world.SamplePosition({90, 0, 90}, hit, 0.1f, kAll));
+    EXPECT_FALSE(world.bakePending());
+    EXPECT_TRUE(world.HasMesh());
+}
+
+TEST_F(SceneBakeTest, TheBakeCoversTheAgentsSquaresAndGrowsForAnAgentAddedOutside) {
+    SceneList::Register(kBuildIndex + 4, BuildWideGroundWithAgent);
+    NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
+    world.agentBakeRadius = 20.0f;
+    ASSERT_TRUE(scene.LoadSceneNow(kBuildIndex + 4));
+    EXPECT_FALSE(world.bakePending());
+    const int tilesAroundOne = world.TileCount();
+    NavMeshHit hit;
+    EXPECT_TRUE(world.SamplePosition({-45, 0, -45}, hit, 0.1f, kAll));
+    EXPECT_FALSE(world.SamplePosition({60, 0, 60}, hit, 1.0f, kAll));
+    EXPECT_TRUE(scene.Find("agent")->GetComponent<NavMeshAgent>()->isOnNavMesh());
+
+    // An agent enabled at run time inside the squares changes nothing; one outside grows them.
+    const uint64_t version = world.meshVersion();
+    GameObject& near = scene.CreateObject("near");
+    near.transform().SetPosition({-50, 0.5f, -50});
+    EXPECT_TRUE(near.AddComponent<NavMeshAgent>().isOnNavMesh());
+    EXPECT_EQ(world.meshVersion(), version);
+    GameObject& far = scene.CreateObject("far");
+    far.transform().SetPosition({60, 0.5f, 60});
+    EXPECT_TRUE(far.AddComponent<NavMeshAgent>().isOnNavMesh());
+    EXPECT_TRUE(world.SamplePosition({60, 0, 60}, hit, 0.1f, kAll));
+    EXPECT_TRUE(world.SamplePosition({-45, 0, -45}, hit, 0.1f, kAll));
+    EXPECT_FALSE(world.SamplePosition({0, 0, 0}, hit, 1.0f, kAll));
+    EXPECT_GT(world.TileCount(), tilesAroundOne);
+    EXPECT_TRUE(scene.Find("agent")->GetComponent<NavMeshAgent>()->isOnNavMesh());
+}
+
+TEST_F(SceneBakeTest, BakeVolumesBoundTheBakeWhateverTheAgents) {
+    SceneList::Register(kBuildIndex + 5, [](Scene& built) {
+        BuildWideGroundWithAgent(built);
+        GameObject& area = built.CreateObject("patrol area");
+        area.transform().SetPosition({50, 0, 50});
+        area.AddComponent<NavMeshBakeVolume>().size = {30, 4, 30};
+        return true;
+    });
+    NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
+    ASSERT_TRUE(scene.LoadSceneNow(kBuildIndex + 5));
+    NavMeshHit hit;
+    EXPECT_TRUE(world.SamplePosition({60, 0, 60}, hit, 0.1f, kAll));
+    EXPECT_FALSE(world.SamplePosition({-60, 0, -60}, hit, 1.0f, kAll));
+    EXPECT_FALSE(world.SamplePosition({0, 0, 0}, hit, 1.0f, kAll));
+}
+
+TEST_F(SceneBakeTest, ABakeReportsItsProgressInOrder) {
+    std::vector<ProgressStatus> heard;
+    Progress::SetListener([&](const ProgressStatus& status) { heard.push_back(status); });
+    NavMeshWorld& world = scene.AddSystem<NavMeshWorld>();
+    world.bakeOnSceneLoad = false;
+    BuildWideGround(scene);
+    ASSERT_TRUE(world.BakeFromScene(scene));
+    Progress::SetListener({});
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(heard.front().depth, 1);
+    EXPECT_EQ(heard.front().fraction, 0.0f);
+    EXPECT_EQ(heard.back().depth, 0);
+    float last = 0.0f;
+    for (size_t i = 1; i + 1 < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].task, "Baking the navigation mesh");
+        EXPECT_GE(heard[i].fraction, last);
+        last = heard[i].fraction;
+    }
+    EXPECT_EQ(last, 1.0f);
 }
 
 }  // namespace
