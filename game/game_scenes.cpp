@@ -7,6 +7,7 @@
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
+#include "platform/core/progress.h"
 #include "platform/core/scene_file.h"
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
@@ -23,6 +24,15 @@ namespace game {
 namespace {
 constexpr const char* kMenuScene = "scenes/menu.json";
 constexpr const char* kGameScene = "scenes/playground.json";
+
+// Registers a builder whose run is reported as the task "Loading <name>".
+void RegisterScene(int buildIndex, engine::SceneBuilder builder) {
+    engine::SceneList::Register(buildIndex, [buildIndex, builder](engine::Scene& scene) {
+        engine::Progress::Scope task("Loading " + SceneName(buildIndex));
+        return builder(scene);
+    });
+}
+
 }  // namespace
 
 void InstallSystems(engine::Scene& scene, bool windowed) {
@@ -54,11 +64,25 @@ void RegisterScenes() {
     RegisterWorldComponents();
     InstallHouseAdverts();
     RegisterPlaceholderComponents();
-    engine::SceneList::Register(
+    RegisterScene(
         0, [](engine::Scene& scene) { return engine::SceneFile::LoadFile(scene, kMenuScene); });
-    engine::SceneList::Register(
+    RegisterScene(
         1, [](engine::Scene& scene) { return engine::SceneFile::LoadFile(scene, kGameScene); });
-    engine::SceneList::Register(2, BuildPlaceholderGameScene);
+    RegisterScene(2, BuildPlaceholderGameScene);
+}
+
+const std::vector<SceneInfo>& SceneCatalog() {
+    static const std::vector<SceneInfo> catalog = {{0, "menu"}, {1, "game"}, {2, "render check"}};
+    return catalog;
+}
+
+std::string SceneName(int buildIndex) {
+    for (const SceneInfo& info : SceneCatalog()) {
+        if (info.buildIndex == buildIndex) {
+            return info.name;
+        }
+    }
+    return "unknown";
 }
 
 }  // namespace game

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 
 namespace engine {
 class Scene;
@@ -10,7 +12,18 @@ namespace game {
 // input and, when windowed, rendering).
 void InstallSystems(engine::Scene& scene, bool windowed);
 
-// Registers every component type and the build list (0 the menu, 1 the game).
+// Registers every component type and the build list (0 the menu, 1 the game). Each scene
+// load is reported as a progress task ("Loading <name>").
 void RegisterScenes();
+
+// A scene of the build list.
+struct SceneInfo {
+    int buildIndex;
+    std::string name;
+};
+// The build list, by index.
+const std::vector<SceneInfo>& SceneCatalog();
+// The scene's name, or "unknown" for an index outside the build list.
+std::string SceneName(int buildIndex);
 
 }  // namespace game

@@ -1,27 +1,11 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "game/recording.h"
+#include "game/run_options.h"
 
 namespace game {
-
-// Command-line options of the game executable.
-struct RunOptions {
-    bool headless = false;
-    float seconds = 10.0f;  // game seconds to run headless, > 0
-    int scene = 1;          // build index (0 the menu, 1 the game)
-    uint64_t seed = 1;      // global random seed
-    float frameTime = 1.0f / 60.0f;
-    std::string screenshotPath;    // window only: write this PNG and stop
-    float screenshotAfter = 1.0f;  // game seconds before the screenshot, > 0
-    std::string windowSize;        // window only: "WIDTHxHEIGHT", empty for the default
-};
-
-// Parses `--headless --seconds S --scene N --seed K --screenshot FILE --after S --size WxH`;
-// nullopt (with `error` set) when an argument is unknown or malformed.
-std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& arguments,
-                                          std::string& error);
 
 // Figures a headless run prints.
 struct RunSummary {
@@ -33,10 +17,20 @@ struct RunSummary {
     int errors = 0;
     int warnings = 0;
     bool sceneLoaded = false;
+    uint64_t stateHash = 0;  // HashSceneState after the last frame
 };
 
-// Loads the scene and steps it at a fixed frame time with no window.
+// Puts the process-wide state a run depends on back to its start: game time, the random
+// generator (seeded) and the player's input record. Every run begins with it.
+void StartFreshRun(uint64_t seed);
+
+// Loads the scene and steps it at a fixed frame time with no window; with a recording
+// path it records the run as it goes.
 RunSummary RunHeadless(const RunOptions& options);
-std::string FormatSummary(const RunOptions& options, const RunSummary& summary);
+// Plays a recording back with no window: its seed, scene, screen size, steps and input;
+// with a record path it records the replay again.
+RunSummary RunReplay(const Recording& recording, const std::string& recordPath = {});
+// The summary lines; the hash line when `withHash`.
+std::string FormatSummary(const RunOptions& options, const RunSummary& summary, bool withHash);
 
 }  // namespace game

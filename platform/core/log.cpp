@@ -8,6 +8,7 @@ namespace {
 
 struct LogState {
     bool stderrEnabled = true;
+    LogLevel consoleLevel = LogLevel::Info;
     int nextSinkId = 1;
     std::vector<std::pair<int, Log::Sink>> sinks;
 };
@@ -35,7 +36,7 @@ namespace Log {
 
 void Write(LogLevel level, std::string_view text) {
     LogState& state = State();
-    if (state.stderrEnabled) {
+    if (state.stderrEnabled && level >= state.consoleLevel) {
         std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()),
                      text.data());
     }
@@ -62,6 +63,24 @@ void Error(std::string_view text) {
 
 void SetStderrEnabled(bool enabled) {
     State().stderrEnabled = enabled;
+}
+
+void SetConsoleLevel(LogLevel level) {
+    State().consoleLevel = level;
+}
+
+LogLevel consoleLevel() {
+    return State().consoleLevel;
+}
+
+bool ParseLevel(std::string_view text, LogLevel& level) {
+    for (LogLevel candidate : {LogLevel::Info, LogLevel::Warning, LogLevel::Error}) {
+        if (text == Prefix(candidate)) {
+            level = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 int AddSink(Sink sink) {

@@ -25,6 +25,12 @@ void Write(LogLevel level, std::string_view text);
 
 // Turns the stderr copy of the log off or on (on by default); sinks still receive lines.
 void SetStderrEnabled(bool enabled);
+// The least severe level the stderr copy shows (Info by default: every line); sinks still
+// receive every line.
+void SetConsoleLevel(LogLevel level);
+LogLevel consoleLevel();
+// Reads "info", "warning" or "error"; false for anything else.
+bool ParseLevel(std::string_view text, LogLevel& level);
 
 using Sink = std::function<void(const LogLine&)>;
 // Installs a sink and returns its id for RemoveSink.

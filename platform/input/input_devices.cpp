@@ -169,10 +169,28 @@ bool InputDevices::TryGetAxis(std::string_view name, bool raw, float& value) con
 
 // ---------------------------------------------------------------- the frame
 
+bool InputDevices::Feed(const FedEvent& event) {
+    const int kind = static_cast<int>(event.kind);
+    const bool keyed = event.kind == FedEvent::Kind::KeyDown || event.kind == FedEvent::Kind::KeyUp;
+    const bool buttoned =
+        event.kind == FedEvent::Kind::MouseDown || event.kind == FedEvent::Kind::MouseUp;
+    if (kind < 0 || kind >= kFedEventKinds || !Finite(event.value) ||
+        (keyed && !Valid(static_cast<KeyCode>(event.code))) ||
+        (buttoned && (event.code < 0 || event.code >= kMouseButtons))) {
+        Log::Warning("input: refused a recorded event of kind " + std::to_string(kind));
+        return false;
+    }
+    queue_.push_back(event);
+    return true;
+}
+
 void InputDevices::BeginFrame(Scene&) {
     StartFrame();
     std::vector<Queued> events;
     events.swap(queue_);
+    if (tap_) {
+        tap_(events);
+    }
     for (const Queued& event : events) {
         Apply(event);
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <bitset>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -93,10 +94,10 @@ class InputDevices : public System {
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
 
-    void BeginFrame(Scene& scene) override;
-
-  private:
-    struct Queued {
+    // ----- recording
+    // One fed event as it is queued (code: key or button; source: touch source; value:
+    // position, scroll or stick). Recorded runs store these and feed them back.
+    struct FedEvent {
         enum class Kind {
             KeyDown,
             KeyUp,
@@ -115,6 +116,19 @@ class InputDevices : public System {
         long long source = 0;
         Vector2 value;
     };
+    static constexpr int kFedEventKinds = static_cast<int>(FedEvent::Kind::Stick) + 1;
+    using EventTap = std::function<void(const std::vector<FedEvent>&)>;
+    // Hears each frame's fed events at the frame's start, before they apply (empty frames
+    // too); an empty tap removes it.
+    void SetEventTap(EventTap tap) { tap_ = std::move(tap); }
+    // Queues a recorded event; one of an unknown kind, code out of range or non-finite value
+    // is refused (false, logged).
+    bool Feed(const FedEvent& event);
+
+    void BeginFrame(Scene& scene) override;
+
+  private:
+    using Queued = FedEvent;
     static constexpr int kKeyCount = static_cast<int>(KeyCode::Count);
     static constexpr int kMouseButtons = 3;
     static constexpr long long kMouseTouchSource = -1;
@@ -150,6 +164,7 @@ class InputDevices : public System {
     std::map<std::string, std::pair<float, float>, std::less<>> virtualAxes_;
     bool mouseActsAsTouch_ = true;
     int screenWidth_ = 1280, screenHeight_ = 720;
+    EventTap tap_;
 };
 
 }  // namespace engine

@@ -1,19 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "game/game_scenes.h"
 #include "game/headless_runner.h"
+#include "game/state_hash.h"
 
 namespace game {
 namespace {
 
-TEST(RunOptions, ParsesTheHeadlessFlags) {
+TEST(RunOptions, ParsesTheFlags) {
     std::string error;
     auto options =
-        ParseRunOptions({"--headless", "--seconds", "2.5", "--scene", "0", "--seed", "42"}, error);
+        ParseRunOptions({"--headless", "--seconds", "2.5", "--scene", "0", "--seed", "42", "--size",
+                         "1170x540", "--log", "info", "--hash", "--record", "run.rec"},
+                        error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->headless);
     EXPECT_FLOAT_EQ(options->seconds, 2.5f);
     EXPECT_EQ(options->scene, 0);
     EXPECT_EQ(options->seed, 42u);
+    EXPECT_EQ(options->windowWidth, 1170);
+    EXPECT_EQ(options->windowHeight, 540);
+    EXPECT_EQ(options->logLevel, engine::LogLevel::Info);
+    EXPECT_TRUE(options->printHash);
+    EXPECT_EQ(options->recordPath, "run.rec");
+    // The console shows warnings and errors unless asked.
+    EXPECT_EQ(ParseRunOptions({}, error)->logLevel, engine::LogLevel::Warning);
 }
 
 TEST(RunOptions, RefusesBadArguments) {
@@ -23,15 +38,35 @@ TEST(RunOptions, RefusesBadArguments) {
                                                          {"--seconds", "3x"},
                                                          {"--scene", "one"},
                                                          {"--seed", ""},
-                                                         {"--fly"}};
+                                                         {"--fly"},
+                                                         {"--size", "10x10"},
+                                                         {"--size", "1170"},
+                                                         {"--headless", "--size", "big"},
+                                                         {"--log", "loud"},
+                                                         {"--record"},
+                                                         {"--record", "a", "--replay", "b"}};
     for (const auto& arguments : cases) {
         std::string error;
-        EXPECT_FALSE(ParseRunOptions(arguments, error)) << arguments[0];
+        EXPECT_FALSE(ParseRunOptions(arguments, error)) << arguments.back();
         EXPECT_FALSE(error.empty());
     }
 }
 
-TEST(HeadlessRun, StepsASceneReproducibly) {
+TEST(RunOptions, HelpListsTheScenesByIndexAndName) {
+    std::string error;
+    auto options = ParseRunOptions({"--help"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->help);
+    const std::string usage = Usage();
+    EXPECT_NE(usage.find("usage: sandbox"), std::string::npos);
+    for (const SceneInfo& info : SceneCatalog()) {
+        EXPECT_NE(usage.find("  " + std::to_string(info.buildIndex) + "  " + info.name + "\n"),
+                  std::string::npos)
+            << info.name;
+    }
+}
+
+TEST(HeadlessRun, StepsASceneReproduciblyAndNamesIt) {
     RunOptions options;
     options.headless = true;
     options.seconds = 1.0f;
@@ -43,7 +78,11 @@ TEST(HeadlessRun, StepsASceneReproducibly) {
     EXPECT_GT(first.objects, 0u);
     EXPECT_EQ(first.errors, 0);
     EXPECT_EQ(first.objects, second.objects);
-    EXPECT_NE(FormatSummary(options, first).find("frames       60"), std::string::npos);
+    const std::string text = FormatSummary(options, first, /*withHash=*/true);
+    EXPECT_NE(text.find("frames       60"), std::string::npos);
+    EXPECT_NE(text.find("scene        2 (render check)"), std::string::npos);
+    EXPECT_NE(text.find("state hash   " + FormatHash(first.stateHash)), std::string::npos);
+    EXPECT_EQ(FormatSummary(options, first, false).find("state hash"), std::string::npos);
 }
 
 TEST(HeadlessRun, TheGameSceneLoadsCleanly) {
@@ -63,6 +102,112 @@ TEST(HeadlessRun, AnUnknownSceneIsReported) {
     const RunSummary summary = RunHeadless(options);
     EXPECT_FALSE(summary.sceneLoaded);
     EXPECT_GE(summary.errors, 1);
+    EXPECT_NE(FormatSummary(options, summary, false).find("99 (unknown) refused"),
+              std::string::npos);
+}
+
+// ---------------------------------------------------------------- state hash and replay
+
+using Event = engine::InputDevices::FedEvent;
+using Kind = Event::Kind;
+
+// Two seconds of the game scene: walk forward with W, jump, and drag a finger across the
+// right half of the screen (the look panel).
+Recording WalkAndLook() {
+    Recording recording;
+    recording.seed = 7;
+    recording.scene = 1;
+    recording.frames.resize(120);
+    const int w = static_cast<int>(engine::KeyCode::W);
+    const int space = static_cast<int>(engine::KeyCode::Space);
+    recording.frames[5].events = {{Kind::KeyDown, w, 0, {}}};
+    recording.frames[30].events = {{Kind::KeyDown, space, 0, {}}};
+    recording.frames[31].events = {{Kind::KeyUp, space, 0, {}}};
+    recording.frames[40].events = {{Kind::TouchBegin, 0, 11, {1000, 400}}};
+    for (int frame = 41; frame < 70; ++frame) {
+        recording.frames[frame].events = {
+            {Kind::TouchMove, 0, 11, {1000.0f - 6.0f * (frame - 40), 400}}};
+    }
+    recording.frames[70].events = {{Kind::TouchEnd, 0, 11, {826, 400}}};
+    recording.frames[90].events = {{Kind::KeyUp, w, 0, {}}};
+    return recording;
+}
+
+std::string TempPath(const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+TEST(StateHash, ASeededRunHashesTheSameEveryTimeInOneProcess) {
+    RunOptions options;
+    options.seconds = 1.0f;
+    options.scene = 2;  // props placed by the seeded generator
+    const uint64_t first = RunHeadless(options).stateHash;
+    EXPECT_EQ(RunHeadless(options).stateHash, first);
+    options.seed = 2;
+    EXPECT_NE(RunHeadless(options).stateHash, first);
+}
+
+TEST(StateHash, ARecordingReplaysToTheSameHashAndItsInputCounts) {
+    const Recording recording = WalkAndLook();
+    const RunSummary first = RunReplay(recording);
+    ASSERT_TRUE(first.sceneLoaded);
+    EXPECT_EQ(first.frames, 120);
+    EXPECT_EQ(first.errors, 0);
+    EXPECT_EQ(RunReplay(recording).stateHash, first.stateHash);
+
+    Recording idle = recording;
+    for (Recording::Frame& frame : idle.frames) {
+        frame.events.clear();
+    }
+    EXPECT_NE(RunReplay(idle).stateHash, first.stateHash);
+}
+
+TEST(StateHash, ARecordedRunReplaysFromItsFileToTheSameHash) {
+    // Replaying the walk while recording it writes the file a windowed run would write.
+    const std::string path = TempPath("sandbox_replay_test.rec");
+    const RunSummary recorded = RunReplay(WalkAndLook(), path);
+    Recording read;
+    std::string error;
+    ASSERT_TRUE(ReadRecording(path, read, error)) << error;
+    EXPECT_EQ(read.seed, 7u);
+    EXPECT_EQ(read.scene, 1);
+    ASSERT_EQ(read.frames.size(), 120u);
+    EXPECT_EQ(read.frames[41].events.size(), 1u);
+    EXPECT_EQ(RunReplay(read).stateHash, recorded.stateHash);
+
+    // A headless run records its own frames too.
+    RunOptions options;
+    options.seconds = 0.5f;
+    options.scene = 2;
+    options.recordPath = path;
+    const RunSummary plain = RunHeadless(options);
+    ASSERT_TRUE(ReadRecording(path, read, error)) << error;
+    EXPECT_EQ(read.frames.size(), 30u);
+    EXPECT_EQ(RunReplay(read).stateHash, plain.stateHash);
+    std::remove(path.c_str());
+}
+
+TEST(StateHash, BrokenRecordingsAreRefusedNamingTheLine) {
+    const std::string path = TempPath("sandbox_broken_test.rec");
+    const std::string header =
+        R"({"sandbox recording":1,"seed":1,"scene":2,"width":1280,"height":720})";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{}", ":1: not a sandbox recording header"},
+        {R"({"sandbox recording":1,"seed":1,"scene":2,"width":10,"height":720})", ":1:"},
+        {header + "\n" + R"({"step":0.016,"input":[]})" + "\n{\"step\":", ":3:"},
+        {header + "\n" + R"({"step":1e400,"input":[]})", ":2:"},
+        {header + "\n" + R"({"step":0.016,"input":[["warp",0,0,0,0]]})", ":2:"}};
+    for (const auto& [text, where] : cases) {
+        std::ofstream(path) << text;
+        Recording read;
+        std::string error;
+        EXPECT_FALSE(ReadRecording(path, read, error)) << text;
+        EXPECT_NE(error.find(path + where), std::string::npos) << error;
+    }
+    std::remove(path.c_str());
+    Recording read;
+    std::string error;
+    EXPECT_FALSE(ReadRecording(path, read, error));
 }
 
 }  // namespace
