@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/core.h"
+#include "platform/core/field_codecs.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"

@@ -1,5 +1,6 @@
 #include "player/break_object.h"
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 
 void BreakObject::Describe(engine::TypeBuilder<BreakObject>& type) {

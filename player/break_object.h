@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "platform/core/component.h"
-#include "platform/core/scene_file.h"
+#include "platform/core/template.h"
 
 // A breakable prop: every collision (a bullet or anything else) sends "GetBulletDamage" with
 // 40 up the hierarchy while health lasts; at 0 or below the prop is replaced by its broken

@@ -1,5 +1,6 @@
 #include "player/bullet_detection.h"
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collision.h"
 #include "player/input_system.h"

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "platform/core/component.h"
-#include "platform/core/scene_file.h"
+#include "platform/core/template.h"
 
 // On the bullet template: on its first contact takes InputSystem.Damage from an "Enemy"'s
 // TakeDamage or a "Car"'s CarDamage, leaves a bullet hole on anything but an enemy, and

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"

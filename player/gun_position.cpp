@@ -1,5 +1,7 @@
 #include "player/gun_position.h"
 
+#include "platform/core/field_codecs.h"
+
 namespace Dravik::GunPosition {
 
 void GunPosition::Describe(engine::TypeBuilder<GunPosition>& type) {

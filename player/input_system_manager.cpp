@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/animation/humanoid.h"
+#include "platform/core/field_codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"

@@ -1,6 +1,7 @@
 #include "player/shooting.h"
 
 #include "platform/audio/audio_source.h"
+#include "platform/core/field_codecs.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/physics/rigidbody.h"

@@ -5,7 +5,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/core/scene_file.h"
+#include "platform/core/template.h"
 
 namespace Dravik::Shooting {
 

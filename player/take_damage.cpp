@@ -1,5 +1,6 @@
 #include "player/take_damage.h"
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 
 namespace Dravik::TakeDamage {

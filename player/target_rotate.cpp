@@ -1,5 +1,6 @@
 #include "player/target_rotate.h"
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 

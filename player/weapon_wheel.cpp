@@ -1,5 +1,6 @@
 #include "player/weapon_wheel.h"
 
+#include "platform/core/field_codecs.h"
 #include "player/input_system.h"
 
 namespace Dravik::WeaponWheel {

@@ -1,6 +1,7 @@
 #include "vehicles/animation_control.h"
 
 #include "platform/animation/animator.h"
+#include "platform/core/field_codecs.h"
 #include "platform/physics/physics.h"
 #include "player/input_system.h"
 #include "player/player_camera.h"

@@ -1,5 +1,7 @@
 #include "vehicles/automatic_bike_brakes.h"
 
+#include "platform/core/field_codecs.h"
+
 void AutomaticBikeBrakes::Describe(engine::TypeBuilder<AutomaticBikeBrakes>& t) {
     t.Field("FRWheelCollider", &AutomaticBikeBrakes::FRWheelCollider)
         .Field("BRWheelCollider", &AutomaticBikeBrakes::BRWheelCollider)

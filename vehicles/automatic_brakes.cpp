@@ -1,5 +1,7 @@
 #include "vehicles/automatic_brakes.h"
 
+#include "platform/core/field_codecs.h"
+
 void AutomaticBrakes::Describe(engine::TypeBuilder<AutomaticBrakes>& t) {
     t.Field("FLWheelCollider", &AutomaticBrakes::FLWheelCollider)
         .Field("FRWheelCollider", &AutomaticBrakes::FRWheelCollider)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/audio/audio_source.h"
+#include "platform/core/field_codecs.h"
 #include "player/input_system.h"
 #include "vehicles/vehicle_drive.h"
 

@@ -1,5 +1,6 @@
 #include "vehicles/camera_follow.h"
 
+#include "platform/core/field_codecs.h"
 #include "player/input_system_manager.h"
 #include "player/target_rotate.h"
 #include "vehicles/car_controller.h"

@@ -2,6 +2,7 @@
 
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/field_codecs.h"
 #include "player/input_system.h"
 #include "vehicles/car_door.h"
 #include "vehicles/vehicle_drive.h"

@@ -1,5 +1,6 @@
 #include "vehicles/car_damage.h"
 
+#include "platform/core/field_codecs.h"
 #include "player/input_system_manager.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_door.h"

@@ -1,6 +1,7 @@
 #include "vehicles/car_door.h"
 
 #include "platform/animation/animator.h"
+#include "platform/core/field_codecs.h"
 #include "player/input_system.h"
 #include "player/input_system_manager.h"
 #include "vehicles/camera_follow.h"

@@ -1,5 +1,7 @@
 #include "vehicles/cinematic_view.h"
 
+#include "platform/core/field_codecs.h"
+
 using engine::Quaternion;
 
 void CinematicView::Describe(engine::TypeBuilder<CinematicView>& t) {

@@ -1,5 +1,7 @@
 #include "vehicles/damage.h"
 
+#include "platform/core/field_codecs.h"
+
 #include <cmath>
 
 using engine::Quaternion;

@@ -1,6 +1,7 @@
 #include "ai/behaviours/alert_state_behaviour.h"
 
 #include "platform/core/time.h"
+#include "platform/core/field_codecs.h"
 
 namespace TarvixAISpace {
 

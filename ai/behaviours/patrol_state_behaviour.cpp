@@ -4,6 +4,7 @@
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
+#include "platform/core/field_codecs.h"
 
 namespace TarvixAISpace {
 

@@ -5,7 +5,7 @@
 #include "ai/core/ai_helpers.h"
 #include "ai/core/state_behaviour.h"
 #include "ai/core/tarvix_ai.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/layers.h"
 #include "platform/core/routine.h"
 

@@ -1,6 +1,7 @@
 #include "ai/core/audio_scriptable.h"
 
 #include "platform/core/random.h"
+#include "platform/core/field_codecs.h"
 
 namespace TarvixAISpace {
 

@@ -12,7 +12,7 @@
 #include "ai/core/waypoints.h"
 #include "platform/core/component.h"
 #include "platform/core/events.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
 #include "platform/core/transform.h"

@@ -9,6 +9,7 @@
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/nav_mesh_world.h"
 #include "platform/physics/physics.h"
+#include "platform/core/field_codecs.h"
 
 using engine::Vector3;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/layers.h"
 #include "platform/core/reflection.h"
 #include "platform/core/transform.h"

@@ -1,5 +1,7 @@
 #include "ai/core/waypoints.h"
 
+#include "platform/core/field_codecs.h"
+
 #include <algorithm>
 
 namespace TarvixAISpace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/reflection.h"
 #include "platform/math/math.h"
 

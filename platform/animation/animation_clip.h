@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/argument.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/math/math.h"
 
 namespace engine {

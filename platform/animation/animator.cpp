@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/core/field_codecs.h"
 
 namespace engine {
 namespace {

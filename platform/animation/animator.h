@@ -6,7 +6,7 @@
 
 #include "platform/animation/animator_controller.h"
 #include "platform/core/component.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/reflection.h"
 #include "platform/math/math.h"
 

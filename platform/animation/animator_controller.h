@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/animation/animation_clip.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 
 namespace engine {
 

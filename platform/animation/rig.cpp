@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/transform.h"
+#include "platform/core/field_codecs.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 
 #include "platform/animation/animation_clip.h"
 #include "platform/core/component.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/reflection.h"
 
 namespace engine {

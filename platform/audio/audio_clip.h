@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/reflection.h"
 
 namespace engine {

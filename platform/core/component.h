@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/core/argument.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/object.h"
 #include "platform/core/reflection.h"
 #include "platform/core/routine.h"

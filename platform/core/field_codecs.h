@@ -1,6 +1,7 @@
 #pragma once
-// Scene-file codecs of the engine's value types. Included by every component header, so a
-// Describe function can declare fields of these types.
+// Scene-file codecs of the engine's value types, for the sources that define a Describe
+// function or read and write scene files. Component headers include field_names.h instead,
+// so the JSON library stays out of them.
 #include <array>
 #include <limits>
 #include <memory>
@@ -9,8 +10,11 @@
 #include <type_traits>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/assets.h"
 #include "platform/core/events.h"
+#include "platform/core/field_names.h"
 #include "platform/core/layers.h"
 #include "platform/core/load_context.h"
 #include "platform/core/object.h"
@@ -21,19 +25,6 @@ namespace engine {
 
 class Template;
 class Transform;
-
-// Optional names for an enum's values 0..N-1, so files can write "attack" instead of 2.
-// Specialise with `static constexpr std::array<std::string_view, N> names{...}`.
-template <class E>
-struct EnumNames {
-    static constexpr std::array<std::string_view, 0> names{};
-};
-
-// The kind name of an asset type in error messages; specialise with `name`.
-template <class T>
-struct AssetKind {
-    static constexpr const char* name = "asset";
-};
 
 namespace codec {
 // "a number", "a string", ... for error messages.

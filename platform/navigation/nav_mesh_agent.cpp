@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/navigation/nav_mesh_state.h"

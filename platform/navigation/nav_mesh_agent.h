@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/core/component.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/reflection.h"
 #include "platform/math/math.h"
 #include "platform/navigation/nav_mesh_types.h"

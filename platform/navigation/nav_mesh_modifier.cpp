@@ -1,5 +1,7 @@
 #include "platform/navigation/nav_mesh_modifier.h"
 
+#include "platform/core/field_codecs.h"
+
 namespace engine {
 
 void NavMeshModifier::Describe(TypeBuilder<NavMeshModifier>& t) {

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "platform/core/component.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/reflection.h"
 #include "platform/math/math.h"
 

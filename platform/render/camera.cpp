@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 

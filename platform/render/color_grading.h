@@ -10,10 +10,7 @@ class ColorGrading : public Component {
     SANDBOX_COMPONENT(ColorGrading, Component)
 
   public:
-    static void Describe(TypeBuilder<ColorGrading>& t) {
-        t.Field("saturation", &ColorGrading::saturation)
-            .Field("postExposure", &ColorGrading::postExposure);
-    }
+    static void Describe(TypeBuilder<ColorGrading>& t);
 
     float saturation = 1.0f;    // 0..2 (clamped when drawn)
     float postExposure = 0.0f;  // EV, -10..10 (clamped when drawn)

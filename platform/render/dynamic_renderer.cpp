@@ -1,6 +1,12 @@
 #include "platform/render/dynamic_renderer.h"
 
+#include "platform/core/field_codecs.h"
+
 namespace engine {
+
+void DynamicRenderer::Describe(TypeBuilder<DynamicRenderer>& t) {
+    t.Field("material", &DynamicRenderer::material);
+}
 
 void DynamicGeometry::Clear() {
     positions.clear();

@@ -38,9 +38,7 @@ class DynamicRenderer : public Component {
     SANDBOX_COMPONENT(DynamicRenderer, Component)
 
   public:
-    static void Describe(TypeBuilder<DynamicRenderer>& t) {
-        t.Field("material", &DynamicRenderer::material);
-    }
+    static void Describe(TypeBuilder<DynamicRenderer>& t);
     std::shared_ptr<Material> material;
     // The renderer's own copy of its material, made on first call.
     Material* materialInstance();

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/math/math.h"
 #include "platform/render/texture.h"
 

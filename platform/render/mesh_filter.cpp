@@ -1,6 +1,12 @@
 #include "platform/render/mesh_filter.h"
 
+#include "platform/core/field_codecs.h"
+
 namespace engine {
+
+void MeshFilter::Describe(TypeBuilder<MeshFilter>& t) {
+    t.Field("mesh", &MeshFilter::sharedMesh);
+}
 
 Mesh* MeshFilter::mesh() {
     if (!sharedMesh) {

@@ -14,7 +14,7 @@ class MeshFilter : public Component {
     SANDBOX_COMPONENT(MeshFilter, Component)
 
   public:
-    static void Describe(TypeBuilder<MeshFilter>& t) { t.Field("mesh", &MeshFilter::sharedMesh); }
+    static void Describe(TypeBuilder<MeshFilter>& t);
 
     std::shared_ptr<Mesh> sharedMesh;
 

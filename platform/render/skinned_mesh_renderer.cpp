@@ -1,5 +1,7 @@
 #include "platform/render/skinned_mesh_renderer.h"
 
+#include "platform/core/field_codecs.h"
+
 namespace engine {
 
 void SkinnedMeshRenderer::Describe(TypeBuilder<SkinnedMeshRenderer>& t) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/render/line_renderer.h"

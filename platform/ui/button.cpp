@@ -1,5 +1,7 @@
 #include "platform/ui/button.h"
 
+#include "platform/core/field_codecs.h"
+
 namespace engine {
 
 void Button::Describe(TypeBuilder<Button>& t) {

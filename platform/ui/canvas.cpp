@@ -1,5 +1,7 @@
 #include "platform/ui/canvas.h"
 
+#include "platform/core/field_codecs.h"
+
 #include <algorithm>
 #include <cmath>
 

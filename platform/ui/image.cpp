@@ -1,5 +1,7 @@
 #include "platform/ui/image.h"
 
+#include "platform/core/field_codecs.h"
+
 namespace engine {
 
 void Image::Describe(TypeBuilder<Image>& t) {

@@ -1,5 +1,7 @@
 #include "platform/ui/panel.h"
 
+#include "platform/core/field_codecs.h"
+
 namespace engine {
 
 void Panel::Describe(TypeBuilder<Panel>& t) {

@@ -1,5 +1,7 @@
 #include "platform/ui/text_label.h"
 
+#include "platform/core/field_codecs.h"
+
 #include <cmath>
 
 namespace engine {

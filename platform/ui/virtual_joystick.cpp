@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/input/input_devices.h"

@@ -1,5 +1,7 @@
 #include "ai_fixture.h"
 
+#include "platform/core/scene_file.h"
+
 namespace ai_test {
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include "animation_fixture.h"
 
+#include "platform/core/scene_file.h"
+
 namespace engine::testing {
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "platform/core/core.h"
 
+#include "platform/core/field_codecs.h"
+
 namespace engine::testing {
 
 // Appends "<label>.<call>" to a shared journal for every engine call it receives.

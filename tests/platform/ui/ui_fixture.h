@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/core.h"
+#include "platform/core/field_codecs.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"

@@ -1,0 +1,39 @@
+#pragma once
+// Private to the scene-file sources: the reading and writing state behind the contexts, and
+// the helpers the reader, the writer and the inspector share.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/field_codecs.h"
+#include "platform/core/game_object.h"
+#include "platform/core/load_context.h"
+
+namespace engine {
+
+class Scene;
+
+struct LoadContext::Impl {
+    Scene* scene = nullptr;
+    std::map<std::string, GameObject*, std::less<>> ids;
+    std::vector<GameObject*> roots;
+    const std::vector<Handle<GameObject>>* externals = nullptr;
+    std::vector<std::function<void()>> deferred;
+};
+
+struct SaveContext::Impl {
+    std::map<const GameObject*, int> ids;
+    std::vector<Handle<GameObject>> externals;
+};
+
+namespace scenefile {
+// Reads a JSON file under the data folder; false with `problem` set when it cannot.
+bool ReadJsonFile(const std::string& relative, Json& out, std::string& problem);
+// Gives every object of the subtree its id for references, in depth-first order.
+void NumberSubtree(const GameObject& object, SaveContext& context);
+// Writes one object and its subtree; `root` writes the world pose instead of the local one.
+Json SaveObject(const GameObject& object, SaveContext& context, bool root);
+}  // namespace scenefile
+
+}  // namespace engine
