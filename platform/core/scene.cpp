@@ -11,8 +11,6 @@ namespace {
 
 Scene* currentScene = nullptr;
 
-// Float frame times add up with rounding; a due time this close counts as reached.
-constexpr double kTimeEpsilon = 1e-6;
 // At most this much game time is simulated in fixed steps per frame, so a long stall cannot
 // snowball into ever more steps.
 constexpr double kMaxFixedCatchUp = 1.0 / 3.0;
@@ -23,13 +21,6 @@ std::map<int, SceneBuilder>& Builders() {
 }
 
 }  // namespace
-
-double RoutineClockTime() {
-    return TimeState::Get().time;
-}
-int64_t RoutineClockFrame() {
-    return TimeState::Get().frameCount;
-}
 
 namespace SceneList {
 void Register(int buildIndex, SceneBuilder builder) {
@@ -225,7 +216,7 @@ void Scene::DestroyImmediate(Object& target) {
 void Scene::DestroyDue() {
     // Destroy calls made while destroying take effect in the same pass when already due.
     for (int pass = 0; pass < 8 && !pendingDestroy_.empty(); ++pass) {
-        const double now = TimeState::Get().time + kTimeEpsilon;
+        const double now = TimeState::Get().time + TimeState::kDueEpsilon;
         std::vector<Handle<Object>> due;
         std::erase_if(pendingDestroy_, [&](const PendingDestroy& pending) {
             if (!pending.target) {
@@ -366,178 +357,6 @@ void Scene::EndDeferredCreation(bool keep) {
     }
 }
 
-// ---------------------------------------------------------------- scheduled calls
-
-void Scene::ScheduleCall(Component& owner, std::string_view operation, float delay,
-                         float interval) {
-    if (!owner.type().FindOperation(operation)) {
-        Log::Warning("cannot schedule " + owner.type().name + "." + std::string(operation) +
-                     ": no operation of that name");
-        return;
-    }
-    const double wait = std::isfinite(delay) && delay > 0.0f ? delay : 0.0;
-    const float repeat = std::isfinite(interval) && interval > 0.0f ? interval : -1.0f;
-    calls_.push_back(ScheduledCall{Handle<Component>(&owner), std::string(operation),
-                                   TimeState::Get().time + wait, repeat, nextCallOrder_++});
-}
-
-void Scene::CancelCalls(const Component& owner, std::string_view operation) {
-    std::erase_if(calls_, [&](const ScheduledCall& call) {
-        return call.owner.get() == &owner && call.operation == operation;
-    });
-}
-
-void Scene::CancelCalls(const Component& owner) {
-    std::erase_if(calls_, [&](const ScheduledCall& call) { return call.owner.get() == &owner; });
-}
-
-bool Scene::HasCall(const Component& owner, std::string_view operation) const {
-    return std::any_of(calls_.begin(), calls_.end(), [&](const ScheduledCall& call) {
-        return call.owner.get() == &owner && (operation.empty() || call.operation == operation);
-    });
-}
-
-void Scene::RunScheduledCalls() {
-    const double now = TimeState::Get().time + kTimeEpsilon;
-    std::erase_if(calls_, [](const ScheduledCall& call) { return !call.owner; });
-    std::vector<std::pair<double, uint64_t>> due;
-    for (const ScheduledCall& call : calls_) {
-        if (call.dueTime <= now) {
-            due.emplace_back(call.dueTime, call.order);
-        }
-    }
-    std::sort(due.begin(), due.end());
-    for (const auto& [dueTime, order] : due) {
-        auto it =
-            std::find_if(calls_.begin(), calls_.end(),
-                         [order = order](const ScheduledCall& c) { return c.order == order; });
-        if (it == calls_.end()) {
-            continue;  // cancelled by an earlier call in this pass
-        }
-        Handle<Component> owner = it->owner;
-        const std::string operation = it->operation;
-        if (it->interval > 0.0f) {
-            // A repeating call runs at most once a frame and keeps its own rhythm.
-            it->dueTime += it->interval;
-        } else {
-            calls_.erase(it);
-        }
-        if (Component* target = owner.get()) {
-            Guarded(*target, operation.c_str(), [&] { target->CallOperation(operation); });
-        }
-    }
-}
-
-// ---------------------------------------------------------------- routines
-
-RoutineId Scene::StartRoutine(Component& owner, Routine routine) {
-    if (!routine.handle()) {
-        return 0;
-    }
-    if (!owner.gameObject().activeInHierarchy() || owner.destroyed_) {
-        Log::Warning("a routine cannot start on " + owner.type().name + " of inactive object \"" +
-                     owner.transform().Path() + "\"");
-        return 0;
-    }
-    auto entry = std::make_unique<RunningRoutine>();
-    entry->owner = Handle<Component>(&owner);
-    entry->ownerKey = &owner;
-    entry->id = nextRoutineId_++;
-    entry->root = routine.Release();
-    entry->root.promise().state = &entry->state;
-    entry->state.leaf = entry->root;
-    RunningRoutine& started = *entry;
-    routines_.push_back(std::move(entry));
-    ResumeRoutine(started);
-    return started.id;
-}
-
-void Scene::ResumeRoutine(RunningRoutine& routine) {
-    routine.running = true;
-    routine.state.leaf.resume();
-    routine.running = false;
-    if (routine.state.failure) {
-        Component* owner = routine.owner.get();
-        try {
-            std::rethrow_exception(routine.state.failure);
-        } catch (const MissingReference& missing) {
-            if (owner) {
-                ReportMissingReference(*owner, "a routine", missing);
-            }
-        } catch (const std::exception& error) {
-            Log::Error(std::string("a routine ended with an error: ") + error.what());
-        }
-        FinishRoutine(routine);
-    } else if (routine.state.done) {
-        FinishRoutine(routine);
-    }
-}
-
-void Scene::FinishRoutine(RunningRoutine& routine) {
-    if (routine.finished) {
-        return;
-    }
-    routine.finished = true;
-    if (routine.running) {
-        // A routine that stops itself is destroyed once it suspends again.
-        return;
-    }
-    if (routine.root) {
-        routine.root.destroy();
-        routine.root = {};
-    }
-}
-
-void Scene::StopRoutine(const Component& owner, RoutineId id) {
-    for (auto& routine : routines_) {
-        if (routine->ownerKey == &owner && routine->id == id) {
-            FinishRoutine(*routine);
-        }
-    }
-}
-
-void Scene::StopRoutines(const Component& owner) {
-    for (auto& routine : routines_) {
-        if (routine->ownerKey == &owner) {
-            FinishRoutine(*routine);
-        }
-    }
-}
-
-void Scene::StopObjectRoutines(const GameObject& object) {
-    for (auto& routine : routines_) {
-        if (!routine->finished && routine->ownerKey->gameObject_ == &object) {
-            FinishRoutine(*routine);
-        }
-    }
-}
-
-void Scene::RunRoutines() {
-    const TimeState& time = TimeState::Get();
-    const size_t count = routines_.size();
-    for (size_t i = 0; i < count; ++i) {
-        RunningRoutine& routine = *routines_[i];
-        if (routine.finished) {
-            continue;
-        }
-        if (!routine.owner) {
-            FinishRoutine(routine);
-            continue;
-        }
-        if (time.frameCount >= routine.state.resumeFrame &&
-            time.time + kTimeEpsilon >= routine.state.resumeAt) {
-            ResumeRoutine(routine);
-        }
-    }
-    for (auto& routine : routines_) {
-        if (routine->finished && routine->root) {
-            routine->root.destroy();
-            routine->root = {};
-        }
-    }
-    std::erase_if(routines_, [](const auto& routine) { return routine->finished; });
-}
-
 // ---------------------------------------------------------------- the frame
 
 void Scene::ReportMissingReference(Component& component, const char* what,
@@ -568,7 +387,7 @@ void Scene::FixedSteps(float deltaSeconds) {
     if (time.time - time.fixedTime > kMaxFixedCatchUp) {
         time.fixedTime = time.time - kMaxFixedCatchUp;
     }
-    while (time.fixedTime + step <= time.time + kTimeEpsilon) {
+    while (time.fixedTime + step <= time.time + TimeState::kDueEpsilon) {
         time.fixedTime += step;
         time.inFixedStep = true;
         RunStarts();

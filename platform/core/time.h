@@ -34,6 +34,9 @@ struct TimeState {
     int64_t frameCount = 0;
     bool inFixedStep = false;
 
+    // Float frame times add up with rounding; a due time this close counts as reached.
+    static constexpr double kDueEpsilon = 1e-6;
+
     static TimeState& Get();
     void Reset() { *this = TimeState{}; }
 };
