@@ -1,5 +1,6 @@
 #include "ai/core/state_behaviour.h"
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/log.h"
 
 namespace TarvixAISpace {

@@ -5,7 +5,7 @@
 #include "ai/core/tarvix_ai.h"
 #include "platform/core/component.h"
 #include "platform/core/events.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 
 namespace TarvixAISpace {
 
