@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"

@@ -1,5 +1,6 @@
 #include "world/ad_manager.h"
 
+#include "platform/core/field_codecs.h"
 #include "world/build_settings.h"
 
 engine::Handle<AdManager> AdManager::instance;

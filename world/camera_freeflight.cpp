@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/field_codecs.h"
 #include "platform/input/input.h"
 
 void CameraFreeflight::Describe(engine::TypeBuilder<CameraFreeflight>& t) {

@@ -1,5 +1,7 @@
 #include "world/camera_look.h"
 
+#include "platform/core/field_codecs.h"
+
 void CameraLook::Describe(engine::TypeBuilder<CameraLook>& t) {
     t.Field("target", &CameraLook::target);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/core/field_codecs.h"
 #include "platform/input/input.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/field_codecs.h"
 #include "platform/physics/physics.h"
 #include "vehicles/camera_follow.h"
 #include "vehicles/car_controller.h"

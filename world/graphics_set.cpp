@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/field_codecs.h"
 #include "platform/render/quality.h"
 
 void SelectQualityLevel(int index) {

@@ -1,5 +1,7 @@
 #include "world/light_flashing.h"
 
+#include "platform/core/field_codecs.h"
+
 #include <algorithm>
 
 namespace {

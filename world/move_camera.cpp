@@ -1,5 +1,6 @@
 #include "world/move_camera.h"
 
+#include "platform/core/field_codecs.h"
 #include "platform/input/input.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "world/npc_path.h"
 
+#include "platform/core/field_codecs.h"
+
 void NPCPath::Describe(engine::TypeBuilder<NPCPath>& type) {
     type.Field("t", &NPCPath::t)
         .Field("Waypoints", &NPCPath::Waypoints)

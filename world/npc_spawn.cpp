@@ -1,5 +1,7 @@
 #include "world/npc_spawn.h"
 
+#include "platform/core/field_codecs.h"
+
 #include <algorithm>
 
 void NPCSpawn::Describe(engine::TypeBuilder<NPCSpawn>& t) {

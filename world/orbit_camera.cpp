@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/field_codecs.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/core/field_codecs.h"
 #include "platform/render/camera.h"
 
 void Pedestrian::Describe(engine::TypeBuilder<Pedestrian>& t) {

@@ -1,5 +1,7 @@
 #include "world/phone_toggle.h"
 
+#include "platform/core/field_codecs.h"
+
 void PhoneToggle::Describe(engine::TypeBuilder<PhoneToggle>& t) {
     t.Field("phone", &PhoneToggle::phone).Operation("Toggle", &PhoneToggle::Toggle);
 }

@@ -1,5 +1,6 @@
 #include "world/settings.h"
 
+#include "platform/core/field_codecs.h"
 #include "platform/render/camera.h"
 #include "platform/render/game_window.h"
 #include "platform/render/quality.h"

@@ -1,5 +1,6 @@
 #include "world/settings_menu.h"
 
+#include "platform/core/field_codecs.h"
 #include "world/settings.h"
 
 void SettingsMenu::Describe(engine::TypeBuilder<SettingsMenu>& t) {

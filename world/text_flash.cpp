@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/field_codecs.h"
 #include "platform/math/mathf.h"
 
 void TextFlash::Describe(engine::TypeBuilder<TextFlash>& t) {

@@ -1,5 +1,7 @@
 #include "world/tiled_texture_animation.h"
 
+#include "platform/core/field_codecs.h"
+
 #include <cmath>
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/field_codecs.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/panel.h"

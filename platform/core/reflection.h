@@ -16,10 +16,15 @@ class Component;
 class LoadContext;
 class SaveContext;
 
-// How one field type is read from and written to scene files. Specialised per value type;
+// How one field type is read from and written to scene files. Specialised per value type in
+// platform/core/field_codecs.h, which the source defining a Describe function includes;
 // modules add specialisations for their own asset types.
 template <class V, class Enable = void>
-struct FieldCodec;
+struct FieldCodec {
+    static_assert(sizeof(V) == 0,
+                  "no scene-file codec for this field type: include platform/core/field_codecs.h "
+                  "in the source that defines Describe");
+};
 
 // One serialisable field of a component or settings group. `self` points at the declaring type.
 struct FieldInfo {
