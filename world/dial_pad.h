@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/core.h"
-#include "platform/core/scene_file.h"
+#include "platform/core/template.h"
 #include "platform/ui/text_label.h"
 
 // The in-game phone: digit keys append to the number shown, dial runs the typed code. Twenty

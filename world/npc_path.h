@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/core/core.h"
-#include "platform/core/scene_file.h"
+#include "platform/core/template.h"
 
 // Creates a pedestrian from `NPC` at Waypoints[i] on the first frame after more than ten
 // seconds have gathered while its object is active (the spawn frame adds no time). Nothing

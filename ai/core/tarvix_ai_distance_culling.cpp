@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/core/tarvix_ai.h"
+#include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ai/core/tarvix_ai.h"
+#include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/physics.h"
 

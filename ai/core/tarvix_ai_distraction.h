@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/core/component.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/layers.h"
 #include "platform/core/transform.h"
 

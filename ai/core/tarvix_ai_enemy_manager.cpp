@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ai/core/tarvix_ai.h"
+#include "platform/core/field_codecs.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 

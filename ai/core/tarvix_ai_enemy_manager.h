@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/field_codecs.h"
+#include "platform/core/field_names.h"
 #include "platform/core/object.h"
 
 class TarvixAI;

@@ -1,6 +1,5 @@
 #pragma once
 #include "platform/core/component.h"
-#include "platform/core/field_codecs.h"
 #include "platform/math/math.h"
 
 namespace TarvixAISpace {
@@ -14,10 +13,7 @@ class TarvixAIRagdollData : public engine::Component {
     engine::Vector3 originalPos;     // local metres
     engine::Quaternion originalRot;  // local rotation
 
-    static void Describe(engine::TypeBuilder<TarvixAIRagdollData>& t) {
-        t.Field("originalPos", &TarvixAIRagdollData::originalPos)
-            .Field("originalRot", &TarvixAIRagdollData::originalRot);
-    }
+    static void Describe(engine::TypeBuilder<TarvixAIRagdollData>& t);
 };
 
 }  // namespace TarvixAISpace

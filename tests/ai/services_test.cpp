@@ -7,6 +7,7 @@
 #include "ai/core/tarvix_ai_enemy_manager.h"
 #include "ai_fixture.h"
 #include "platform/audio/audio.h"
+#include "platform/core/scene_file.h"
 
 namespace ai_test {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "content/humanoid_animation.h"
 #include "content/register_content.h"
+#include "platform/core/scene_file.h"
 #include "tests/platform/animation/animation_fixture.h"
 
 namespace engine::testing {
