@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 
