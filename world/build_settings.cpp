@@ -56,6 +56,7 @@ bool BuildSettings::Parse(const std::string& text, BuildSettings& out, std::stri
         house.initLatency = adverts.value("initLatency", house.initLatency);
         house.loadLatency = adverts.value("loadLatency", house.loadLatency);
         house.closeAfter = adverts.value("closeAfter", house.closeAfter);
+        house.cards.clear();
         for (const engine::Json& card : adverts.value("cards", engine::Json::array())) {
             house.cards.push_back({card.value("title", std::string()),
                                    card.value("body", std::string()),
