@@ -25,7 +25,7 @@ engine::Color ReadColor(const engine::Json& value) {
     return color;
 }
 
-BuildSettings LoadFile() {
+BuildSettings ReadFile() {
     BuildSettings settings;
     const std::string path = engine::SceneFile::DataRoot() + "/" + kFileName;
     std::ifstream file(path);
@@ -72,9 +72,13 @@ bool BuildSettings::Parse(const std::string& text, BuildSettings& out, std::stri
 
 const BuildSettings& BuildSettings::Get() {
     if (!Current()) {
-        Current() = LoadFile();
+        Current() = Load();
     }
     return *Current();
+}
+
+BuildSettings BuildSettings::Load() {
+    return ReadFile();
 }
 
 void BuildSettings::Set(BuildSettings settings) {

@@ -16,6 +16,8 @@ struct BuildSettings {
     // missing or malformed) unless a test set others.
     static const BuildSettings& Get();
     static void Set(BuildSettings settings);
+    // Reads the file now, whatever is in force.
+    static BuildSettings Load();
     // Parses the file's JSON text; false (with `error` set) when it is malformed.
     static bool Parse(const std::string& text, BuildSettings& out, std::string& error);
 };
