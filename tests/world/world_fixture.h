@@ -66,7 +66,7 @@ class WorldTest : public ::testing::Test {
         SceneFile::SetDataRoot(WORLD_DATA_DIR);
         BuildSettings::Set(TestBuildSettings());
         adverts = &InstallTestAdverts();
-        input = &scene.AddSystem<InputSystem>();
+        input = &scene.AddSystem<InputDevices>();
         scene.AddSystem<UiSystem>();
         physics = &scene.AddSystem<PhysicsWorld>();
         scene.AddSystem<ads::AdvertSystem>();
@@ -101,7 +101,7 @@ class WorldTest : public ::testing::Test {
 
     LogCapture log;
     Scene scene;
-    InputSystem* input = nullptr;
+    InputDevices* input = nullptr;
     PhysicsWorld* physics = nullptr;
     ads::HouseAdverts* adverts = nullptr;
 };

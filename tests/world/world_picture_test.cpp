@@ -34,7 +34,7 @@ class WorldPictureTest : public ::testing::Test {
         scene = std::make_unique<Scene>();
         game::InstallSystems(*scene, /*windowed=*/false);
         game::RegisterScenes();
-        scene->GetSystem<InputSystem>()->SetScreenSize(kWidth, kHeight);
+        scene->GetSystem<InputDevices>()->SetScreenSize(kWidth, kHeight);
         renderer = &scene->AddSystem<RenderSystem>(kWidth, kHeight);
         ASSERT_TRUE(renderer->usable());
         scene->SetRendering(true);

@@ -31,7 +31,7 @@ bool Finite(const Quaternion& q) {
 
 // The player walks a repeating pattern on the keyboard (forward, right, back, left), so it
 // stays near the middle of the playground.
-void Script(InputSystem& input, int second) {
+void Script(InputDevices& input, int second) {
     static constexpr KeyCode kPattern[] = {KeyCode::W, KeyCode::D, KeyCode::S, KeyCode::A};
     for (KeyCode key : kPattern) {
         input.ReleaseKey(key);
@@ -51,7 +51,7 @@ TEST(WorldSoak, AnHourOfTheGameSceneStaysBounded) {
     game::InstallSystems(scene, /*windowed=*/false);
     game::RegisterScenes();
     ASSERT_TRUE(scene.LoadSceneNow(1));
-    InputSystem& input = *scene.GetSystem<InputSystem>();
+    InputDevices& input = *scene.GetSystem<InputDevices>();
     const size_t startObjects = scene.objects().size();
     size_t mostObjects = 0;
     size_t mostPedestrians = 0;
