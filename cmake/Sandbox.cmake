@@ -33,10 +33,11 @@ function(sandbox_module name)
     endif()
 endfunction()
 
-# sandbox_test(<name> LABEL <label> [DEPS <targets>...]): one GoogleTest executable from every
-# source in the current folder, each test carrying the ctest label.
+# sandbox_test(<name> LABEL <label> [TIMEOUT <seconds>] [DEPS <targets>...]): one GoogleTest
+# executable from every source in the current folder, each test carrying the ctest label (and
+# its own timeout when given, for long soaks).
 function(sandbox_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
@@ -44,5 +45,10 @@ function(sandbox_test name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     sandbox_precompile(${name} <gtest/gtest.h> <gmock/gmock.h>)
-    gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} DISCOVERY_TIMEOUT 60)
+    if(ARG_TIMEOUT)
+        gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+                             DISCOVERY_TIMEOUT 60)
+    else()
+        gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()

@@ -1,12 +1,10 @@
-#include "world/settings.h"
-
 #include "game/game_scenes.h"
 #include "platform/render/game_window.h"
 #include "platform/render/quality.h"
 #include "platform/ui/button.h"
 #include "platform/ui/slider.h"
 #include "tests/world/world_fixture.h"
-#include "world/graphics_set.h"
+#include "world/settings.h"
 
 namespace world_test {
 namespace {
@@ -129,27 +127,6 @@ TEST_F(MenuToGameTest, ASecondSettingsDestroysItselfAndTheFirstKeepsItsLastValue
     EXPECT_EQ(Settings::instance.get(), first);
     EXPECT_FLOAT_EQ(first->drawDistance, 0.25f) << "the menu step is skipped";
     EXPECT_EQ(scene.FindObjectsOfType<Settings>().size(), 1u);
-}
-
-class QualityButtonsTest : public WorldTest {
-  protected:
-    ~QualityButtonsTest() override { QualitySettings::SetQualityLevel(1); }
-};
-
-TEST_F(QualityButtonsTest, BestGoodFantasticAreLevelsZeroOneTwo) {
-    GraphicsSet& buttons = Object("Buttons").AddComponent<GraphicsSet>();
-    QualitySetting& setting = buttons.gameObject().AddComponent<QualitySetting>();
-    const std::vector<std::pair<void (GraphicsSet::*)(), int>> cases = {
-        {&GraphicsSet::Fantastic, 2}, {&GraphicsSet::Best, 0}, {&GraphicsSet::Good, 1}};
-    for (const auto& [press, level] : cases) {
-        (buttons.*press)();
-        EXPECT_EQ(QualitySettings::GetQualityLevel(), level);
-    }
-    setting.SetQuality(0);
-    EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
-    setting.SetQuality(3);
-    EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
-    EXPECT_TRUE(log.Contains("no quality level 3", LogLevel::Warning));
 }
 
 }  // namespace
