@@ -66,7 +66,9 @@ void DesktopControls::Describe(engine::TypeBuilder<DesktopControls>& type) {
         .Field("ThumbRange", &DesktopControls::ThumbRange)
         .Field("Look", &DesktopControls::Look)
         .Field("LookSpeed", &DesktopControls::LookSpeed)
-        .Field("ShowKeys", &DesktopControls::ShowKeys);
+        .Field("ShowKeys", &DesktopControls::ShowKeys)
+        .Field("SteerLeft", &DesktopControls::SteerLeft)
+        .Field("SteerRight", &DesktopControls::SteerRight);
 }
 
 std::string DesktopControls::KeyHint(const std::string& keyName) {
@@ -90,6 +92,7 @@ void DesktopControls::OnUpdate() {
     PressBoundButtons();
     DriveJoystick();
     DriveLook();
+    DriveSteering();
 }
 
 void DesktopControls::AddKeyLabels() {
@@ -209,4 +212,32 @@ void DesktopControls::DriveLook() {
     const float pitch = std::clamp(current - y * step, std::min(current, -kMaxLookPitch),
                                    std::max(current, kMaxLookPitch));
     pivot.SetRotation(engine::Quaternion::Euler(pitch, euler.y + x * step, euler.z));
+}
+
+engine::Button* DesktopControls::SteerButton(int direction) const {
+    const engine::Handle<engine::GameObject>& object = direction < 0 ? SteerLeft : SteerRight;
+    if (direction == 0 || !object || !object->activeInHierarchy()) {
+        return nullptr;
+    }
+    return object->GetComponent<engine::Button>();
+}
+
+void DesktopControls::DriveSteering() {
+    const float x = engine::Input::GetAxis("Left Stick X");
+    int wanted = x <= -kSteerPress ? -1 : (x >= kSteerPress ? 1 : 0);
+    if (steer_ != 0 && x * static_cast<float>(steer_) >= kSteerRelease) {
+        wanted = steer_;
+    }
+    if (wanted == steer_) {
+        return;
+    }
+    // A hidden button (the player left the vehicle) is let go without its release.
+    if (engine::Button* held = SteerButton(steer_)) {
+        held->onRelease.Invoke();
+    }
+    steer_ = 0;
+    if (engine::Button* press = SteerButton(wanted)) {
+        press->onPress.Invoke();
+        steer_ = wanted;
+    }
 }

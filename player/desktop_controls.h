@@ -5,6 +5,10 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 
+namespace engine {
+class Button;
+}
+
 // Desktop keyboard and controller bindings. Each bound key presses an on-screen button while
 // that button is shown: key down raises its press event, key up its release and click events,
 // so the control panel's handlers stay the single entry points. The keyboard and controller
@@ -33,9 +37,15 @@ class DesktopControls : public engine::Component {
     engine::Handle<engine::GameObject> Look;      // carries the TargetRotate of the touch look
     float LookSpeed = 120.0f;                     // degrees per second at full tilt, >= 0
     bool ShowKeys = true;                         // label each bound button with its keys
+    // Steering buttons the controller's left stick holds down while they are shown.
+    engine::Handle<engine::GameObject> SteerLeft;
+    engine::Handle<engine::GameObject> SteerRight;
 
     // The right stick does not pitch the view further up or down than this, in degrees.
     static constexpr float kMaxLookPitch = 70.0f;
+    // The left stick holds a steering button past this tilt, and lets go below the lower one.
+    static constexpr float kSteerPress = 0.5f;
+    static constexpr float kSteerRelease = 0.35f;
 
     static void Describe(engine::TypeBuilder<DesktopControls>& type);
 
@@ -50,7 +60,10 @@ class DesktopControls : public engine::Component {
     void PressBoundButtons();
     void DriveJoystick();
     void DriveLook();
+    void DriveSteering();
+    engine::Button* SteerButton(int direction) const;
 
     // ----- run-time state
     bool steering_ = false;  // the keys moved the joystick last frame
+    int steer_ = 0;          // -1, 0 or +1: the steering button the left stick holds
 };

@@ -23,7 +23,8 @@ bool GetMouseButtonUp(int button);
 Vector2 mousePosition();
 
 // "Horizontal", "Vertical" (keys W/A/S/D, arrows and a controller's left stick; in [-1, 1]),
-// "Right Stick X", "Right Stick Y" (a controller's right stick, up +; in [-1, 1]),
+// "Left Stick X", "Left Stick Y", "Right Stick X", "Right Stick Y" (a controller's sticks
+// alone, up +; in [-1, 1]),
 // "Mouse X", "Mouse Y" (frame movement in pixels x 0.1), "Mouse ScrollWheel" (notches x 0.1).
 float GetAxis(std::string_view name);
 // The same without keyboard smoothing: -1, 0 or 1 for keys.

@@ -151,6 +151,10 @@ bool InputDevices::TryGetAxis(std::string_view name, bool raw, float& value) con
         value = Stronger(raw ? keyH : horizontal_, DeadZoned(stick_.x));
     } else if (name == "Vertical") {
         value = Stronger(raw ? keyV : vertical_, DeadZoned(stick_.y));
+    } else if (name == "Left Stick X") {
+        value = DeadZoned(stick_.x);
+    } else if (name == "Left Stick Y") {
+        value = DeadZoned(stick_.y);
     } else if (name == "Right Stick X") {
         value = DeadZoned(rightStick_.x);
     } else if (name == "Right Stick Y") {

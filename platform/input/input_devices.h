@@ -86,8 +86,9 @@ class InputDevices : public System {
     bool GetMouseButtonDown(MouseButton button) const;
     bool GetMouseButtonUp(MouseButton button) const;
     Vector2 mousePosition() const { return mousePosition_; }
-    // Smoothed axes "Horizontal", "Vertical", "Right Stick X", "Right Stick Y", "Mouse X",
-    // "Mouse Y", "Mouse ScrollWheel"; false when the name is unknown.
+    // Smoothed axes "Horizontal", "Vertical", "Left Stick X", "Left Stick Y", "Right Stick X",
+    // "Right Stick Y", "Mouse X", "Mouse Y", "Mouse ScrollWheel"; false when the name is
+    // unknown.
     bool TryGetAxis(std::string_view name, bool raw, float& value) const;
     const std::vector<Touch>& touches() const { return touches_; }
     const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }

@@ -65,6 +65,18 @@ TEST_F(DesktopControlsTest, TriggersFireOnFootAndDriveTheCar) {
         Seconds(kFrame);
     }
     EXPECT_EQ(Input::Accelerator, 0.0f);
+
+    // The left stick steers: held past half its tilt, let go below a third.
+    const struct {
+        float x;
+        float steer;
+    } tilts[] = {{-0.4f, 0}, {-0.6f, -1}, {-0.4f, -1}, {-0.3f, 0},
+                 {1.0f, 1},  {-1.0f, -1}, {0.0f, 0}};
+    for (const auto& tilt : tilts) {
+        input.SetControllerStick(tilt.x, 0.0f);
+        Seconds(kFrame);
+        EXPECT_EQ(Input::HorizontalInput, tilt.steer) << tilt.x;
+    }
 }
 
 TEST_F(DesktopControlsTest, QOpensTheWheelAndANumberTakesItsGun) {
