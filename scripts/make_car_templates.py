@@ -13,6 +13,10 @@ TEMPLATES = ROOT / "game" / "templates"
 
 # name, file, body size (w, h, l), mass kg, torque, brake, steer deg, opposing, health,
 # paint material, extra roof parts (name, x/z offset, size, material)
+# Tyre grip, as a factor on the base car's friction stiffness: grip sets how hard each kind
+# can pull away and corner, since the engines are strong enough to spin the wheels.
+GRIP = {"Sedan": 1.0, "Hatchback": 0.9, "Sports": 1.3, "Taxi": 0.95, "Pickup": 0.85,
+        "Truck": 0.7, "Police": 1.15, "Muscle": 1.2}
 KINDS = [
     ("Sedan", "car_sedan", (1.8, 0.8, 4.4), 1300, 2700, 0.30, 30, 3200, 100, "World Paint Silver", []),
     ("Hatchback", "car_hatchback", (1.75, 0.85, 3.8), 1050, 2300, 0.30, 34, 2600, 90, "World Paint Green", []),
@@ -68,9 +72,12 @@ def make(base, name, size, mass, torque, brake, steer, opposing, health, paint, 
     # Heavier bodies sit on stiffer springs so every kind rides at the same height.
     stiffness = mass / BASE_MASS
     for wheel in ("FrontLeftCollider", "FrontRightCollider", "RearLeftCollider", "RearRightCollider"):
-        spring = component(child(car, wheel), "WheelCollider")["suspensionSpring"]
+        collider = component(child(car, wheel), "WheelCollider")
+        spring = collider["suspensionSpring"]
         spring["spring"] = round(spring["spring"] * stiffness)
         spring["damper"] = round(spring["damper"] * stiffness)
+        for friction in ("forwardFriction", "sidewaysFriction"):
+            collider[friction]["stiffness"] = round(collider[friction]["stiffness"] * GRIP[name], 3)
     for part, position, scale, material in extras:
         car["children"].append({
             "name": part, "position": [position[0], 0.1 + height / 2 + scale[1] / 2, position[2]],

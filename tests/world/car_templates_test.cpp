@@ -1,0 +1,106 @@
+#include <cstdio>
+#include <set>
+
+#include "content/register_content.h"
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
+#include "player/input_system.h"
+#include "tests/world/world_fixture.h"
+#include "vehicles/automatic_brakes.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_door.h"
+
+namespace world_test {
+namespace {
+
+using Dravik::CarController::CarController;
+using Drive = Dravik::InputSystem::InputSystem;
+
+// The dial pad's car templates on a flat ground with every engine service they use.
+class CarTemplatesTest : public WorldTest {
+  protected:
+    CarTemplatesTest() {
+        RegisterAnimationComponents();
+        RegisterAudioComponents();
+        content::RegisterContent();
+        scene.AddSystem<AnimationSystem>();
+        scene.AddSystem<AudioMixer>();
+        Drive::ResetToInitialValues();
+        GameObject& ground = Object("Ground", {0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().SetSize({1200, 1, 1200});
+    }
+    ~CarTemplatesTest() override { Drive::ResetToInitialValues(); }
+
+    GameObject& Spawn(const std::string& file, const Vector3& at) {
+        std::shared_ptr<Template> car = Template::FromFile(file);
+        if (!car) {
+            throw std::runtime_error("cannot load " + file);
+        }
+        return *car->Instantiate(scene, at, Quaternion::identity());
+    }
+};
+
+const std::vector<std::string> kKinds = {"sedan",  "hatchback", "sports", "taxi",
+                                         "pickup", "truck",     "police", "muscle"};
+
+TEST_F(CarTemplatesTest, EachKindIsACarTheDoorHandlersCanEnter) {
+    std::set<std::string> names;
+    for (const std::string& kind : kKinds) {
+        SCOPED_TRACE(kind);
+        GameObject& car = Spawn("templates/car_" + kind + ".json", {0, 1, 0});
+        names.insert(car.name());
+        EXPECT_TRUE(car.CompareTag("Car"));
+        const Transform& root = car.transform();
+        EXPECT_EQ(root.GetChild(0)->gameObject().name(), "Seat");
+        GameObject& door = root.GetChild(CarDoor::kRightDoorChild)->gameObject();
+        EXPECT_EQ(door.name(), "RightDoor");
+        EXPECT_EQ(car.GetComponent<CarController>()->carDoor.get(), door.GetComponent<CarDoor>());
+        const Vector3 collider = car.GetComponent<BoxCollider>()->size;
+        const Bounds body =
+            root.Find("Body")->gameObject().GetComponent<MeshFilter>()->sharedMesh->bounds();
+        EXPECT_TRUE(Vector3::Distance(body.size(), collider) < 1e-3f) << "the body fills the box";
+        scene.DestroyImmediate(car);
+    }
+    EXPECT_EQ(names.size(), kKinds.size());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
+}
+
+TEST_F(CarTemplatesTest, EachKindParksLevelAndDrivesWithItsOwnPace) {
+    std::set<int> timesTo15;  // tenths of a second from rest to 15 m/s
+    float x = -300.0f;
+    for (const std::string& kind : kKinds) {
+        SCOPED_TRACE(kind);
+        GameObject& car = Spawn("templates/car_" + kind + ".json", {x, 1.2f, -450});
+        x += 80.0f;
+        Seconds(1.0f);
+        Rigidbody& body = *car.GetComponent<Rigidbody>();
+        EXPECT_LT(body.velocity().magnitude(), 0.2f) << "parked";
+        EXPECT_GT(car.transform().up().y, 0.99f) << "level on its wheels";
+        car.GetComponent<AutomaticBrakes>()->SetEnabled(false);
+        car.GetComponent<CarController>()->SetEnabled(true);
+        Drive::Accelerator = 1.0f;
+        float top = 0.0f;
+        int framesTo15 = -1;
+        for (int frame = 1; frame <= 12 * 60; ++frame) {
+            Frames(1);
+            top = std::max(top, body.velocity().magnitude());
+            if (framesTo15 < 0 && top >= 15.0f) {
+                framesTo15 = frame;
+            }
+        }
+        Drive::Accelerator = 0.0f;
+        std::printf("%-9s 0-15 m/s in %.2f s, top %.1f m/s\n", kind.c_str(), framesTo15 * kFrame,
+                    top);
+        EXPECT_GT(framesTo15, 0);
+        EXPECT_GT(top, 20.0f);
+        EXPECT_GT(car.transform().up().y, 0.95f) << "still on its wheels";
+        timesTo15.insert(framesTo15 / 6);
+        car.GetComponent<CarController>()->SetEnabled(false);
+        scene.DestroyImmediate(car);
+    }
+    EXPECT_GE(timesTo15.size(), 6u) << "their tunings differ";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
+}
+
+}  // namespace
+}  // namespace world_test
