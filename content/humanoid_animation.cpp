@@ -33,6 +33,10 @@ void Key(AnimationClip& clip, float time, std::initializer_list<Angle> angles) {
 void HipsAt(AnimationClip& clip, float time, float height) {
     clip.AddPositionKey(BonePath(Hips), time, {0, height, 0});
 }
+// Hips anywhere about the root, metres: only the figure moves, the root stays where it stands.
+void HipsAt(AnimationClip& clip, float time, const Vector3& position) {
+    clip.AddPositionKey(BonePath(Hips), time, position);
+}
 
 ClipPtr MakeClip(const char* name, float length, bool loop) {
     auto clip = std::make_shared<AnimationClip>(name, length, loop);
@@ -115,7 +119,12 @@ void KeySeated(AnimationClip& clip, float time) {
          {LeftForearm, {-30, 0, 0}},
          {RightForearm, {-30, 0, 0}},
          {Spine, {-5, 0, 0}}});
-    HipsAt(clip, time, 0.5f);
+    HipsAt(clip, time, kSeatedHips);
+}
+
+// Stooping through the door: half way across the sill, hips lowered.
+Vector3 HalfwayIn() {
+    return Vector3(kSeatedHips.x * 0.5f, 0.8f, 0.0f);
 }
 
 void KeyStanding(AnimationClip& clip, float time) {
@@ -267,7 +276,7 @@ ClipPtr EnterCar() {
          {LeftShin, {50, 0, 0}},
          {RightShin, {30, 0, 0}},
          {Spine, {-15, 0, 0}}});
-    HipsAt(*clip, 0.7f, 0.75f);
+    HipsAt(*clip, 0.7f, HalfwayIn());
     KeySeated(*clip, 1.5f);
     clip->AddEvent(1.4f, "CarControl");  // seated
     return clip;
@@ -282,7 +291,7 @@ ClipPtr LeaveCar() {
          {LeftShin, {30, 0, 0}},
          {RightShin, {50, 0, 0}},
          {Spine, {-15, 0, 0}}});
-    HipsAt(*clip, 0.6f, 0.75f);
+    HipsAt(*clip, 0.6f, HalfwayIn());
     KeyStanding(*clip, 1.2f);
     clip->AddEvent(1.1f, "CarUnControl");  // out of the vehicle
     return clip;

@@ -33,6 +33,11 @@ std::shared_ptr<engine::AnimationClip> AimPose();
 engine::Animator& BuildAnimated(engine::Scene& scene, std::string name,
                                 engine::Transform* parent = nullptr);
 
+// Where "Entering Car (1)" leaves the hips and "Player Go" takes them from: metres from the
+// player root standing at the vehicle's seat mount (its child 0, beside the right door at the
+// ground), in the mount's axes. A vehicle puts its mount this far from its driver's seat.
+constexpr engine::Vector3 kSeatedHips{-0.95f, 0.63f, 0.0f};
+
 // Walking and running speeds of the root motion of the base-layer clips, metres per second.
 constexpr float kWalkSpeed = 1.5f;
 constexpr float kRunSpeed = 4.5f;

@@ -10,13 +10,28 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-void AddMesh(const char* name, const Vector3& size) {
+constexpr float kBodyCellsPerMetre = 2.5f;
+
+void AddMesh(const char* name, const BodyShape& shape) {
     if (engine::AssetLibrary<engine::Mesh>::Find(name)) {
         return;
     }
-    std::shared_ptr<engine::Mesh> mesh = SubdividedBox(size, 2.5f);
+    std::shared_ptr<engine::Mesh> mesh = BodyWithCabin(shape, kBodyCellsPerMetre);
     mesh->name = name;
     engine::AssetLibrary<engine::Mesh>::Add(name, mesh);
+}
+
+// Appends `part` moved by `offset` to `mesh`.
+void Append(engine::Mesh& mesh, const engine::Mesh& part, const Vector3& offset) {
+    const auto first = static_cast<uint32_t>(mesh.vertices.size());
+    for (size_t i = 0; i < part.vertices.size(); ++i) {
+        mesh.vertices.push_back(part.vertices[i] + offset);
+        mesh.normals.push_back(part.normals[i]);
+        mesh.uvs.push_back(part.uvs[i]);
+    }
+    for (uint32_t index : part.triangles) {
+        mesh.triangles.push_back(first + index);
+    }
 }
 
 int Cells(float length, float cellsPerMetre) {
@@ -64,6 +79,30 @@ std::shared_ptr<engine::Mesh> SubdividedBox(const Vector3& size, float cellsPerM
     return mesh;
 }
 
+std::shared_ptr<engine::Mesh> BodyWithCabin(const BodyShape& shape, float cellsPerMetre) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    const Vector3& lower = shape.lowerSize;
+    const float bottom = -0.5f * (lower.y + shape.cabinSize.y);
+    const float waist = bottom + lower.y;
+    Append(*mesh, *SubdividedBox(lower, cellsPerMetre), Vector3(0, bottom + lower.y * 0.5f, 0));
+    // The cabin: a roof on four pillars, open between them so the seats can be seen.
+    const Vector3& cabin = shape.cabinSize;
+    const float pillarHeight = cabin.y - shape.roofThickness;
+    const Vector3 roof(cabin.x, shape.roofThickness, cabin.z);
+    Append(*mesh, *SubdividedBox(roof, cellsPerMetre),
+           Vector3(0, waist + cabin.y - roof.y * 0.5f, shape.cabinCentreZ));
+    const Vector3 pillar(shape.pillarWidth, pillarHeight, shape.pillarWidth);
+    for (float side : {-1.0f, 1.0f}) {
+        for (float end : {-1.0f, 1.0f}) {
+            const Vector3 corner((cabin.x - pillar.x) * 0.5f * side, waist + pillarHeight * 0.5f,
+                                 shape.cabinCentreZ + (cabin.z - pillar.z) * 0.5f * end);
+            Append(*mesh, *SubdividedBox(pillar, cellsPerMetre), corner);
+        }
+    }
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
 void RegisterVehicleAssets() {
     using engine::BlendMode;
     using engine::Color;
@@ -82,6 +121,6 @@ void RegisterVehicleAssets() {
                                ShadingModel::Unlit, BlendMode::Transparent);
     engine::Material::Register("Vehicle Fire", Color(1.0f, 0.55f, 0.1f), ShadingModel::Unlit,
                                BlendMode::Additive);
-    AddMesh("Vehicle Car Body", Vector3(1.8f, 0.8f, 4.2f));
-    AddMesh("Vehicle Van Body", Vector3(2.0f, 1.3f, 4.8f));
+    AddMesh("Vehicle Car Body", BodyShape{{1.8f, 0.5f, 4.2f}, {1.6f, 0.72f, 2.0f}, -0.1f});
+    AddMesh("Vehicle Van Body", BodyShape{{2.0f, 0.75f, 4.8f}, {1.9f, 0.6f, 4.4f}, 0.0f});
 }

@@ -393,3 +393,93 @@ TEST_F(PlaygroundTest, ALeapFromAFastCarTumblesAsARagdollAndStandsUpWhereItLies)
 
 }  // namespace
 }  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// How squarely `eye` looks at `point`: 1 straight at it, below 0 away from it.
+float Facing(const Transform& eye, const Vector3& point) {
+    return Vector3::Dot(eye.forward(), (point - eye.position()).normalized());
+}
+
+TEST_F(PlaygroundTest, RidingShowsTheBikeFromBehindAndTheCinematicShotsFromAround) {
+    ASSERT_TRUE(Load());
+    Seconds(0.5f);
+    GameObject& player = Named("Player");
+    const Transform& bike = Named("Bike").transform();
+    player.GetComponent<CharacterController>()->SetEnabled(false);
+    player.transform().SetPosition({-5.0f, 0.05f, 8.0f});
+    player.GetComponent<CharacterController>()->SetEnabled(true);
+    Seconds(0.5f);
+    ASSERT_TRUE(Named("BikeDoorButton").activeSelf());
+    Click("BikeDoorButton");
+    EXPECT_FALSE(Named("BikeDoorButton").activeSelf()) << "no Ride button while riding";
+    Press("GasButton");
+    Seconds(1.0f);
+    const Transform& camera = Named("Main Camera").transform();
+    const Vector3 offset = camera.position() - bike.position();
+    EXPECT_LT(Vector3::Dot(offset, bike.forward()), -2.0f) << "behind the bike";
+    EXPECT_GT(offset.y, 1.0f) << "above it";
+    EXPECT_GT(Facing(camera, bike.position()), 0.9f);
+
+    Click("CinematicButton");
+    const Vector3 seat = bike.GetChild(0)->position();
+    for (const char* shot : {"Camera1", "Camera2", "Camera3"}) {
+        for (int i = 0; i < 600 && !Named(shot).activeSelf(); ++i) {
+            Seconds(kFrame);
+        }
+        ASSERT_TRUE(Named(shot).activeSelf()) << shot;
+        Seconds(0.2f);
+        const Transform& view = Named(shot).transform();
+        EXPECT_GT(Vector3::Distance(view.position(), seat), 2.0f) << shot;
+        EXPECT_GT(Facing(view, bike.position()), 0.7f) << shot;
+    }
+}
+
+}  // namespace
+}  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// The car's body spans these heights (car local metres): its box up to the windows, the roof.
+constexpr float kCarBodyBottom = -0.3f;
+constexpr float kCarRoofUnderside = 0.86f;
+constexpr float kCarHalfWidth = 0.9f;
+
+TEST_F(PlaygroundTest, TheDriverSitsInTheCabinAndAfterASlowExitStandsOnTheGround) {
+    ASSERT_TRUE(Load());
+    Seconds(0.5f);
+    GameObject& player = Named("Player");
+    const Transform& car = Named("Car").transform();
+    const Transform& character = Named("Charcter").transform();
+    player.GetComponent<CharacterController>()->SetEnabled(false);
+    player.transform().SetPosition({2.0f, 0.05f, 8.0f});
+    player.GetComponent<CharacterController>()->SetEnabled(true);
+    Seconds(0.5f);
+    Click("DoorButton");
+    Seconds(2.0f);
+    const Vector3 hips = car.InverseTransformPoint(character.GetChild(1)->position());
+    const Vector3 head =
+        car.InverseTransformPoint(character.Find(Humanoid::BonePath(Humanoid::Head))->position());
+    EXPECT_LT(std::fabs(hips.x), kCarHalfWidth - 0.3f) << "hips inside the body";
+    EXPECT_GT(hips.y, kCarBodyBottom);
+    EXPECT_LT(head.y + 0.22f, kCarRoofUnderside) << "the head clears the roof";
+    const Vector3 root = car.InverseTransformPoint(player.transform().position());
+    EXPECT_GT(root.x, kCarHalfWidth + 0.35f) << "the root waits beside the door";
+
+    Click("LeaveCarButton");
+    Seconds(1.3f);  // the exit clip has handed the controls back
+    ASSERT_EQ(player.transform().parent(), nullptr);
+    EXPECT_TRUE(player.GetComponent<PlayerController>()->enabled());
+    const Vector3 out = car.InverseTransformPoint(player.transform().position());
+    EXPECT_GT(std::fabs(out.x), kCarHalfWidth + 0.3f) << "clear of the body";
+    EXPECT_NEAR(player.transform().position().y, 0.0f, 0.1f) << "on the ground";
+    const Vector3 before = player.transform().position();
+    Stick(0, 0.8f);
+    Seconds(1.0f);
+    EXPECT_GT(Vector3::Distance(player.transform().position(), before), 1.0f) << "walks away";
+}
+
+}  // namespace
+}  // namespace player_test
