@@ -1,20 +1,14 @@
-# Precompiled standard and test headers cut a clean build's time; ccache cannot reuse objects
-# built with them, so they are off by default where a compiler launcher is set.
+# A clean build compiles sources in batches (unity builds), which halves its time; where a
+# compiler launcher such as ccache is set, sources build one by one so that a change rebuilds
+# only its own file. Helpers in anonymous namespaces must then have distinct names per folder.
 if(CMAKE_CXX_COMPILER_LAUNCHER)
-    set(pch_default OFF)
+    set(unity_default OFF)
 else()
-    set(pch_default ON)
+    set(unity_default ON)
 endif()
-option(SANDBOX_PCH "Precompile the standard headers every module uses" ${pch_default})
-set(sandbox_pch_headers
-    <algorithm> <array> <cmath> <coroutine> <cstdint> <functional> <limits> <map> <memory>
-    <optional> <string> <string_view> <unordered_map> <vector>)
-
-function(sandbox_precompile target)
-    if(SANDBOX_PCH)
-        target_precompile_headers(${target} PRIVATE ${sandbox_pch_headers} ${ARGN})
-    endif()
-endfunction()
+option(SANDBOX_UNITY "Build each module and test folder in batches of sources" ${unity_default})
+set(CMAKE_UNITY_BUILD ${SANDBOX_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 
 # sandbox_module(<name> [DEPS <targets>...]): a static library from every source in the
 # current folder. Headers are included as "platform/core/scene.h" from the repository root.
@@ -25,7 +19,6 @@ function(sandbox_module name)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-        sandbox_precompile(${name})
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -44,7 +37,6 @@ function(sandbox_test name)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-    sandbox_precompile(${name} <gtest/gtest.h> <gmock/gmock.h>)
     if(ARG_TIMEOUT)
         gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
                              DISCOVERY_TIMEOUT 60)

@@ -12,13 +12,13 @@ struct ProgressState {
     std::vector<ProgressStatus> open;  // outermost first
 };
 
-ProgressState& State() {
+ProgressState& Tasks() {
     static ProgressState state;
     return state;
 }
 
 void Notify() {
-    ProgressState& state = State();
+    ProgressState& state = Tasks();
     if (!state.listener) {
         return;
     }
@@ -32,12 +32,12 @@ void Notify() {
 namespace Progress {
 
 void Begin(std::string_view task) {
-    State().open.push_back(ProgressStatus{std::string(task), 0.0f, 0});
+    Tasks().open.push_back(ProgressStatus{std::string(task), 0.0f, 0});
     Notify();
 }
 
 void Report(float fraction) {
-    ProgressState& state = State();
+    ProgressState& state = Tasks();
     if (state.open.empty()) {
         return;
     }
@@ -46,7 +46,7 @@ void Report(float fraction) {
 }
 
 void End() {
-    ProgressState& state = State();
+    ProgressState& state = Tasks();
     if (state.open.empty()) {
         return;
     }
@@ -55,7 +55,7 @@ void End() {
 }
 
 void SetListener(Listener listener) {
-    State().listener = std::move(listener);
+    Tasks().listener = std::move(listener);
 }
 
 }  // namespace Progress

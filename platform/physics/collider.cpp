@@ -19,11 +19,6 @@ namespace engine {
 namespace detail {
 namespace {
 
-Vector3 AbsoluteScale(const Transform& t) {
-    const Vector3 s = t.lossyScale();
-    return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
-}
-
 Vector3 Multiply(const Vector3& a, const Vector3& b) {
     return Vector3(a.x * b.x, a.y * b.y, a.z * b.z);
 }

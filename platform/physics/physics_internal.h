@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,12 @@ class WheelCollider;
 }  // namespace engine
 
 namespace engine::detail {
+
+// The size of a transform's world scale on each axis (shapes cannot be mirrored).
+inline Vector3 AbsoluteScale(const Transform& t) {
+    const Vector3 s = t.lossyScale();
+    return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
+}
 
 inline btVector3 ToBt(const Vector3& v) {
     return btVector3(v.x, v.y, v.z);

@@ -571,13 +571,6 @@ void WorldState::SortBodies() {
                      [](const BodyState* a, const BodyState* b) { return a->depth < b->depth; });
 }
 
-namespace {
-Vector3 AbsoluteScale(const Transform& t) {
-    const Vector3 s = t.lossyScale();
-    return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
-}
-}  // namespace
-
 void WorldState::SyncCollider(ColliderState& state) {
     Collider& collider = *state.owner;
     const uint64_t stamp = collider.transform().changeStamp();

@@ -1,10 +1,15 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "platform/core/core.h"
 #include "platform/navigation/navigation.h"
 
 namespace engine::testing {
+
+inline constexpr int kAll = NavMeshAreas::kAllAreas;
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // The test level, y up, floor top at y = 0:
 // - a 40 x 40 m floor centred on the origin;

@@ -6,8 +6,6 @@
 namespace engine::testing {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kFrame = 1.0f / 60.0f;
 
 class AgentTest : public NavTest {

@@ -5,9 +5,6 @@
 namespace engine::testing {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 TEST(NavMeshGeometry, SkipsBadTrianglesAndBoxes) {
     NavMeshGeometry g;
     const std::vector<Vector3> vertices = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {kNaN, 0, 0}};

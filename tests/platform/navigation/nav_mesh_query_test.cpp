@@ -5,10 +5,6 @@
 namespace engine::testing {
 namespace {
 
-constexpr int kAll = NavMeshAreas::kAllAreas;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
 void ExpectNoPoint(const NavMeshHit& hit) {
     EXPECT_FALSE(hit.hit);
     EXPECT_EQ(hit.position.x, kInf);

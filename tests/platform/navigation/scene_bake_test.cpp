@@ -5,7 +5,6 @@
 namespace engine::testing {
 namespace {
 
-constexpr int kAll = NavMeshAreas::kAllAreas;
 constexpr int kBuildIndex = 41;
 constexpr int kObstacleLayer = 9;
 
