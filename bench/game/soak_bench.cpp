@@ -1,6 +1,7 @@
 // An hour of game time in the game scene under the seeded monkey (taps, joystick and look
-// drags, vehicle entries and exits, fire), printing the object count and the memory in use
-// every simulated minute. The goal: memory grows by less than 5 % after the first minute.
+// drags, vehicle entries and exits, fire; no dial-pad codes), printing the object count and the
+// memory in use every simulated minute. The goal: memory grows by less than 5 % after the first
+// minute.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -32,7 +33,8 @@ double ResidentBytes() {
 void Soak(benchmark::State& state) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
     for (auto _ : state) {
-        game::monkey::Monkey monkey(/*sceneIndex=*/1, /*seed=*/2024);
+        // No dialled vehicles: they stack without bound by design and would hide a leak.
+        game::monkey::Monkey monkey(/*sceneIndex=*/1, /*seed=*/2024, /*dials=*/false);
         if (!monkey.loaded()) {
             state.SkipWithError("the game scene did not load");
             return;

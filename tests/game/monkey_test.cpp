@@ -62,12 +62,13 @@ TEST_P(MonkeyTest, PlaysTheSceneWithoutAFault) {
     }
     const Counts& counts = monkey.counts();
     std::printf(
-        "monkey over scene %d (%s): %d events (%d taps, %d joystick drags, %d panel "
-        "drags, %d door walks; %d fire and %d door presses) in %d frames, at most %zu "
-        "objects, %zu addresses opened\n",
+        "monkey over scene %d (%s): %d events (%d taps, %d joystick drags, %d panel drags, %d "
+        "door walks, %d codes dialled; %d fire and %d door presses) in %d frames; at most %zu "
+        "objects besides %zu of dialled vehicles; %zu addresses opened\n",
         info.buildIndex, info.name.c_str(), counts.events(), counts.taps, counts.joystickDrags,
-        counts.panelDrags, counts.doorWalks, counts.fires, counts.doorPresses, counts.frames,
-        counts.mostObjects, openedUrls_.size());
+        counts.panelDrags, counts.doorWalks, counts.dials, counts.fires, counts.doorPresses,
+        counts.frames, counts.mostObjects,
+        monkey.scene().objects().size() - monkey.CountedObjects(), openedUrls_.size());
     EXPECT_EQ(monkey.fault(), "") << "after " << counts.events() << " events, frame "
                                   << counts.frames;
 }
