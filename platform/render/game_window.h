@@ -45,7 +45,7 @@ class GameWindow {
     // when the screenshot could not be written.
     int Run(Scene& scene, const LoopOptions& options);
     DebugOverlay& debugOverlay();
-    // Draws a loading screen at once (a title, the task's text and a bar filled to the
+    // Draws a loading screen at once (the task's text over a bar filled to the
     // fraction, [0, 1]) and shows it; for long loads between frames. Window events wait.
     void ShowLoading(const std::string& text, float fraction);
 

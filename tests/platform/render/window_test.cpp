@@ -1,3 +1,5 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -148,6 +150,50 @@ TEST(GameWindow, RunsTheSceneAndWritesTheScreenshotAfterTheGivenTime) {
     }
     window.reset();
     Log::SetStderrEnabled(true);
+}
+
+// The loading screen: a dark picture with a bar filled from its left end to the fraction.
+TEST(GameWindow, ShowsALoadingScreenWithTheBarFilledToTheFraction) {
+    if (!std::getenv(kChildFlag)) {
+        VirtualDisplay xvfb;
+        ASSERT_FALSE(xvfb.display().empty()) << "the window test needs Xvfb (package xvfb)";
+        const pid_t child =
+            Spawn("/proc/self/exe", {"render_tests", "--gtest_filter=GameWindow.ShowsALoading*"},
+                  {std::string(kChildFlag) + "=1", "DISPLAY=" + xvfb.display(),
+                   "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
+        ASSERT_GT(child, 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the window run failed; its output is above";
+        return;
+    }
+    std::string error;
+    WindowOptions size;
+    size.width = 320;
+    size.height = 240;
+    std::unique_ptr<GameWindow> window = GameWindow::Open(size, error);
+    ASSERT_NE(window, nullptr) << error;
+    window->ShowLoading("Baking the navigation mesh", 0.5f);
+    // The swapped-out picture stays in the back buffer of the software driver.
+    std::vector<unsigned char> pixels(320 * 240 * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const auto at = [&](int x, int y) { return pixels.data() + (y * 320 + x) * 4; };
+    // The bar spans the middle 60 % of the width, just below the centre.
+    int filled = 0, unfilled = 0;
+    for (int x = 96; x < 224; ++x) {
+        const unsigned char* p = at(x, 112);
+        filled += p[2] > 200 && p[0] < 120 ? 1 : 0;  // the blue fill
+        unfilled += p[2] < 120 ? 1 : 0;
+    }
+    EXPECT_GT(filled, 20);
+    EXPECT_GT(unfilled, 20);
+    EXPECT_LT(at(5, 5)[0] + at(5, 5)[1] + at(5, 5)[2], 90);  // the dark background
+    const unsigned char* left = at(100, 112);
+    const unsigned char* right = at(220, 112);
+    EXPECT_GT(left[2], 200) << "filled from the left";
+    EXPECT_LT(right[2], 120) << "empty on the right";
 }
 
 TEST(GameWindow, SizesReadAsWidthByHeight) {
