@@ -6,8 +6,17 @@
 #include "platform/core/field_codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/render/render_system.h"
 
 namespace engine {
+
+void Camera::OnEnable() {
+    RenderSystem::Register(*this);
+}
+
+void Camera::OnDisable() {
+    RenderSystem::Unregister(*this);
+}
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
     t.Field("fieldOfView", &Camera::fieldOfView)

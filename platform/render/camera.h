@@ -24,6 +24,9 @@ class Camera : public Component {
   public:
     static void Describe(TypeBuilder<Camera>& t);
 
+    void OnEnable() override;
+    void OnDisable() override;
+
     float fieldOfView = 60.0f;     // vertical, degrees, in (0, 179]
     float nearClipPlane = 0.3f;    // metres, > 0
     float farClipPlane = 1000.0f;  // metres, > nearClipPlane

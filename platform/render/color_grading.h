@@ -12,6 +12,9 @@ class ColorGrading : public Component {
   public:
     static void Describe(TypeBuilder<ColorGrading>& t);
 
+    void OnEnable() override;
+    void OnDisable() override;
+
     float saturation = 1.0f;    // 0..2 (clamped when drawn)
     float postExposure = 0.0f;  // EV, -10..10 (clamped when drawn)
 };

@@ -1,11 +1,22 @@
 #include "platform/render/dynamic_renderer.h"
 
 #include "platform/core/field_codecs.h"
+#include "platform/render/render_system.h"
 
 namespace engine {
 
 void DynamicRenderer::Describe(TypeBuilder<DynamicRenderer>& t) {
     t.Field("material", &DynamicRenderer::material);
+}
+
+void DynamicRenderer::OnEnable() {
+    RenderSystem::Register(*this);
+    OnRendererEnable();
+}
+
+void DynamicRenderer::OnDisable() {
+    RenderSystem::Unregister(*this);
+    OnRendererDisable();
 }
 
 void DynamicGeometry::Clear() {

@@ -39,6 +39,11 @@ class DynamicRenderer : public Component {
 
   public:
     static void Describe(TypeBuilder<DynamicRenderer>& t);
+
+    // Register with the render system; kinds that act on enable or disable override the
+    // renderer hooks below instead.
+    void OnEnable() final;
+    void OnDisable() final;
     std::shared_ptr<Material> material;
     // The renderer's own copy of its material, made on first call.
     Material* materialInstance();
@@ -47,6 +52,10 @@ class DynamicRenderer : public Component {
     // up directions (world space).
     virtual void BuildGeometry(const Vector3& eye, const Vector3& right, const Vector3& up,
                                DynamicGeometry& out) = 0;
+
+  protected:
+    virtual void OnRendererEnable() {}
+    virtual void OnRendererDisable() {}
 
   private:
     const Material* instance_ = nullptr;

@@ -4,8 +4,17 @@
 
 #include "platform/core/field_codecs.h"
 #include "platform/core/log.h"
+#include "platform/render/render_system.h"
 
 namespace engine {
+
+void Light::OnEnable() {
+    RenderSystem::Register(*this);
+}
+
+void Light::OnDisable() {
+    RenderSystem::Unregister(*this);
+}
 
 void Light::Describe(TypeBuilder<Light>& t) {
     t.Field("lightType", &Light::lightType)

@@ -20,6 +20,9 @@ class Light : public Component {
   public:
     static void Describe(TypeBuilder<Light>& t);
 
+    void OnEnable() override;
+    void OnDisable() override;
+
     LightType lightType = LightType::Directional;
     Color color = Color::white();
     float intensity = 1.0f;  // >= 0

@@ -5,8 +5,17 @@
 #include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/render/render_system.h"
 
 namespace engine {
+
+void MeshRenderer::OnEnable() {
+    RenderSystem::Register(*this);
+}
+
+void MeshRenderer::OnDisable() {
+    RenderSystem::Unregister(*this);
+}
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
     t.Field("materials", &MeshRenderer::sharedMaterials)

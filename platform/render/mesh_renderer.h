@@ -18,6 +18,9 @@ class MeshRenderer : public Component {
   public:
     static void Describe(TypeBuilder<MeshRenderer>& t);
 
+    void OnEnable() override;
+    void OnDisable() override;
+
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     bool castShadows = true;
 

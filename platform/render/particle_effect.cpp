@@ -60,13 +60,13 @@ void ParticleEffect::Emit(int count) {
     }
 }
 
-void ParticleEffect::OnEnable() {
+void ParticleEffect::OnRendererEnable() {
     if (playOnEnable) {
         Play();
     }
 }
 
-void ParticleEffect::OnDisable() {
+void ParticleEffect::OnRendererDisable() {
     playing_ = false;
     Clear();
 }

@@ -42,8 +42,8 @@ class ParticleEffect : public DynamicRenderer {
     // Emits `count` particles now (within maxParticles).
     void Emit(int count);
 
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnRendererEnable() override;
+    void OnRendererDisable() override;
     void OnUpdate() override;
     void BuildGeometry(const Vector3& eye, const Vector3& right, const Vector3& up,
                        DynamicGeometry& out) override;

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class Component;
+
 // Figures of the last rendered frame.
 struct RenderStats {
     int drawCalls = 0;
@@ -54,6 +56,12 @@ class RenderSystem : public System {
     std::shared_ptr<Texture> ReadPixels() const;
     // Writes the last frame as a PNG; false (logged) when it cannot be written.
     bool SaveScreenshot(const std::string& path) const;
+
+    // Cameras, lights, renderers and colour gradings call these from their enable and disable
+    // calls, so a frame walks only what it draws instead of searching the scene. Without a
+    // render system in the component's scene they do nothing.
+    static void Register(Component& component);
+    static void Unregister(Component& component);
 
   private:
     struct Impl;

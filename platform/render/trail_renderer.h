@@ -28,7 +28,7 @@ class TrailRenderer : public DynamicRenderer {
     void Clear() { points_.clear(); }
 
     void OnLateUpdate() override;
-    void OnDisable() override { Clear(); }
+    void OnRendererDisable() override { Clear(); }
     void BuildGeometry(const Vector3& eye, const Vector3& right, const Vector3& up,
                        DynamicGeometry& out) override;
 

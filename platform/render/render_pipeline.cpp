@@ -1,0 +1,493 @@
+#include "platform/render/render_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/scene.h"
+#include "platform/render/camera.h"
+#include "platform/render/color_grading.h"
+#include "platform/render/dynamic_renderer.h"
+#include "platform/render/light.h"
+#include "platform/render/shaders.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMaxDirectional = 4;
+constexpr int kMaxPoint = 8;
+// Shadows cover this many metres in front of the camera, from a map of this many texels a side.
+constexpr float kShadowDistance = 60.0f;
+constexpr float kShadowDepth = 200.0f;
+constexpr int kShadowMapSize = 2048;
+
+// World to the shadow map's clip space for a light shining along `direction`, covering a
+// square of kShadowDistance metres centred `centre`.
+Matrix4x4 ShadowMatrix(const Vector3& direction, const Vector3& centre) {
+    const Vector3 up = std::abs(direction.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    const Vector3 eye = centre - direction * (kShadowDepth * 0.5f);
+    const Matrix4x4 view =
+        Matrix4x4::TRS(eye, Quaternion::LookRotation(direction, up), Vector3::one()).inverse();
+    Matrix4x4 ortho = Matrix4x4::identity();
+    ortho(0, 0) = 2.0f / kShadowDistance;
+    ortho(1, 1) = 2.0f / kShadowDistance;
+    ortho(2, 2) = 2.0f / kShadowDepth;
+    ortho(2, 3) = -1.0f;
+    return ortho * view;
+}
+
+// The directional light that casts shadows: the brightest (the first of equals).
+const Light* BrightestDirectional(const std::vector<Light*>& lights) {
+    const Light* brightest = nullptr;
+    for (const Light* light : lights) {
+        if (light->lightType == LightType::Directional &&
+            (!brightest || light->intensity > brightest->intensity)) {
+            brightest = light;
+        }
+    }
+    return brightest;
+}
+
+}  // namespace
+
+void SurfaceProgram::Build() {
+    program = gl::BuildProgram(shaders::kSurfaceVertex, shaders::kSurfaceFragment, "surface");
+    if (!program) {
+        return;
+    }
+    auto at = [this](const char* name) { return glGetUniformLocation(program, name); };
+    viewProjection = at("uViewProjection");
+    color = at("uColor");
+    tint = at("uTint");
+    emission = at("uEmission");
+    texture = at("uTexture");
+    textureTransform = at("uTextureTransform");
+    lit = at("uLit");
+    ambient = at("uAmbient");
+    directionalCount = at("uDirectionalCount");
+    directionalDirection = at("uDirectionalDirection");
+    directionalColor = at("uDirectionalColor");
+    pointCount = at("uPointCount");
+    pointPosition = at("uPointPosition");
+    pointColor = at("uPointColor");
+    shadowed = at("uShadowed");
+    shadowMatrix = at("uShadowMatrix");
+    shadowMap = at("uShadowMap");
+    // The colour texture and the shadow map are samplers of different kinds: keep them on
+    // units of their own.
+    glUseProgram(program);
+    glUniform1i(texture, 0);
+    glUniform1i(shadowMap, 1);
+    glUniform1i(shadowed, 0);
+}
+
+void RenderSystem::Impl::Init() {
+    if (!glGetString(GL_VERSION)) {
+        return;
+    }
+    surface.Build();
+    gradingProgram =
+        gl::BuildProgram(shaders::kFullscreenVertex, shaders::kGradingFragment, "colour grading");
+    overlayProgram =
+        gl::BuildProgram(shaders::kOverlayVertex, shaders::kOverlayFragment, "overlay");
+    depthProgram =
+        gl::BuildProgram(shaders::kSurfaceVertex, shaders::kDepthFragment, "shadow depth");
+    if (!surface.program || !gradingProgram || !overlayProgram || !depthProgram) {
+        return;
+    }
+    depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
+    gradingPicture = glGetUniformLocation(gradingProgram, "uPicture");
+    gradingSaturation = glGetUniformLocation(gradingProgram, "uSaturation");
+    gradingExposure = glGetUniformLocation(gradingProgram, "uExposure");
+    overlayScreen = glGetUniformLocation(overlayProgram, "uScreen");
+    overlayTexture = glGetUniformLocation(overlayProgram, "uTexture");
+    glGenVertexArrays(1, &emptyVertexArray);
+    glGenBuffers(1, &instanceBuffer);
+    defaultDynamicMaterial.shading = ShadingModel::Unlit;
+    usable = true;
+}
+
+void RenderSystem::Impl::Release() {
+    if (!usable) {
+        return;
+    }
+    multisampled.Release();
+    picture.Release();
+    output.Release();
+    textures.Release();
+    batcher.Release();
+    scratch.Release();
+    painter.Release();
+    glDeleteBuffers(1, &instanceBuffer);
+    glDeleteVertexArrays(1, &emptyVertexArray);
+    glDeleteProgram(surface.program);
+    glDeleteProgram(gradingProgram);
+    glDeleteProgram(overlayProgram);
+    glDeleteProgram(depthProgram);
+    if (shadowFramebuffer) {
+        glDeleteFramebuffers(1, &shadowFramebuffer);
+        glDeleteTextures(1, &shadowTexture);
+    }
+}
+
+void RenderSystem::Impl::EnsureShadowMap() {
+    if (shadowFramebuffer) {
+        return;
+    }
+    glGenTextures(1, &shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+}
+
+void RenderSystem::Impl::DrawShadowMap(const Camera& camera,
+                                       const std::vector<InstanceGroup>& groups,
+                                       const Matrix4x4& shadowMatrix) {
+    EnsureShadowMap();
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glUseProgram(depthProgram);
+    glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, shadowMatrix.data());
+    for (const InstanceGroup& group : groups) {
+        if (group.castShadows && group.material->blend == BlendMode::Opaque &&
+            camera.cullingMask.Contains(group.layer)) {
+            UploadInstances(group);
+            glDrawElementsInstanced(GL_TRIANGLES, group.mesh->gpu.indexCount, GL_UNSIGNED_INT,
+                                    nullptr, static_cast<GLsizei>(group.models.size()));
+            ++stats.drawCalls;
+        }
+    }
+    glBindVertexArray(0);
+}
+
+void RenderSystem::Impl::UploadInstances(const InstanceGroup& group) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(group.models.size() * sizeof(Matrix4x4)),
+                 group.models.data(), GL_STREAM_DRAW);
+    glBindVertexArray(group.mesh->gpu.vertexArray);
+}
+
+void RenderSystem::Impl::EnsureTargets() {
+    const QualityLevel& quality = QualitySettings::current();
+    if (picture.framebuffer && builtWidth == width && builtHeight == height &&
+        builtFor.antiAliasing == quality.antiAliasing &&
+        builtFor.resolutionScale == quality.resolutionScale) {
+        return;
+    }
+    const int w = std::max(1, static_cast<int>(std::lround(width * quality.resolutionScale)));
+    const int h = std::max(1, static_cast<int>(std::lround(height * quality.resolutionScale)));
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const int samples = std::min(quality.antiAliasing, static_cast<int>(maxSamples));
+    picture.Create(w, h, 0, samples == 0);
+    if (samples > 0) {
+        multisampled.Create(w, h, samples, true);
+    } else {
+        multisampled.Release();
+    }
+    if (!toWindow) {
+        output.Create(width, height, 0, false);
+    }
+    builtFor = quality;
+    builtWidth = width;
+    builtHeight = height;
+}
+
+void RenderSystem::Impl::SetLights() {
+    std::vector<const Light*> directional, point;
+    for (const Light* light : registry.lights()) {
+        (light->lightType == LightType::Directional ? directional : point).push_back(light);
+    }
+    auto brighter = [](const Light* a, const Light* b) { return a->intensity > b->intensity; };
+    std::stable_sort(directional.begin(), directional.end(), brighter);
+    std::stable_sort(point.begin(), point.end(), brighter);
+    const int directionalCount = std::min<int>(directional.size(), kMaxDirectional);
+    const int pointCount = std::min<int>(point.size(), kMaxPoint);
+    float directions[kMaxDirectional * 3] = {}, directionalColors[kMaxDirectional * 3] = {};
+    float positions[kMaxPoint * 4] = {}, pointColors[kMaxPoint * 3] = {};
+    auto energy = [](const Light* light, float* out) {
+        const float i = std::isfinite(light->intensity) ? std::max(light->intensity, 0.0f) : 0.0f;
+        out[0] = light->color.r * i;
+        out[1] = light->color.g * i;
+        out[2] = light->color.b * i;
+    };
+    for (int i = 0; i < directionalCount; ++i) {
+        const Vector3 forward = directional[i]->transform().forward();
+        directions[i * 3] = forward.x;
+        directions[i * 3 + 1] = forward.y;
+        directions[i * 3 + 2] = forward.z;
+        energy(directional[i], &directionalColors[i * 3]);
+    }
+    for (int i = 0; i < pointCount; ++i) {
+        const Vector3 at = point[i]->transform().position();
+        positions[i * 4] = at.x;
+        positions[i * 4 + 1] = at.y;
+        positions[i * 4 + 2] = at.z;
+        positions[i * 4 + 3] = point[i]->range > 0.0f ? point[i]->range : 0.001f;
+        energy(point[i], &pointColors[i * 3]);
+    }
+    glUniform3f(surface.ambient, ambient.r, ambient.g, ambient.b);
+    glUniform1i(surface.directionalCount, directionalCount);
+    glUniform3fv(surface.directionalDirection, kMaxDirectional, directions);
+    glUniform3fv(surface.directionalColor, kMaxDirectional, directionalColors);
+    glUniform1i(surface.pointCount, pointCount);
+    glUniform4fv(surface.pointPosition, kMaxPoint, positions);
+    glUniform3fv(surface.pointColor, kMaxPoint, pointColors);
+}
+
+void RenderSystem::Impl::SetBlend(BlendMode blend) {
+    if (blend == BlendMode::Opaque) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void RenderSystem::Impl::SetMaterial(const Material& material) {
+    const Color color = material.color();
+    const Color tint = material.GetColor("_TintColor");
+    const Color emission = material.HasProperty("_EmissionColor")
+                               ? material.GetColor("_EmissionColor")
+                               : Color::black();
+    const Vector2 scale = material.mainTextureScale();
+    const Vector2 offset = material.mainTextureOffset();
+    glUniform4f(surface.color, color.r, color.g, color.b, color.a);
+    glUniform4f(surface.tint, tint.r, tint.g, tint.b, tint.a);
+    glUniform3f(surface.emission, emission.r, emission.g, emission.b);
+    glUniform4f(surface.textureTransform, scale.x, scale.y, offset.x, offset.y);
+    glUniform1i(surface.lit, material.shading == ShadingModel::Lit ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    textures.Get(material.mainTexture().get());
+    glUniform1i(surface.texture, 0);
+    SetBlend(material.blend);
+}
+
+void RenderSystem::Impl::DrawGroup(const InstanceGroup& group) {
+    SetMaterial(*group.material);
+    UploadInstances(group);
+    glDrawElementsInstanced(GL_TRIANGLES, group.mesh->gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(group.models.size()));
+    ++stats.drawCalls;
+    stats.triangles += group.mesh->gpu.indexCount / 3 * static_cast<int>(group.models.size());
+}
+
+void RenderSystem::Impl::DrawVisible(const InstanceGroup& group, const Frustum& frustum) {
+    size_t inside = 0;
+    for (const Vector4& sphere : group.spheres) {
+        inside += frustum.MayContain(sphere);
+    }
+    if (inside == group.models.size()) {
+        DrawGroup(group);
+        return;
+    }
+    if (inside == 0) {
+        return;
+    }
+    InstanceGroup visible{group.mesh, group.material, group.layer, group.castShadows, {}, {}};
+    for (size_t i = 0; i < group.models.size(); ++i) {
+        if (frustum.MayContain(group.spheres[i])) {
+            visible.models.push_back(group.models[i]);
+        }
+    }
+    DrawGroup(visible);
+}
+
+void RenderSystem::Impl::DrawDynamic(DynamicRenderer& renderer, const Camera& camera,
+                                     DynamicGeometry& geometry) {
+    geometry.Clear();
+    const Transform& eye = camera.transform();
+    renderer.scene().Guarded(renderer, "BuildGeometry", [&] {
+        renderer.BuildGeometry(eye.position(), eye.right(), eye.up(), geometry);
+    });
+    if (geometry.triangles.empty()) {
+        return;
+    }
+    std::vector<gl::Vertex>& vertices = dynamicVertices;
+    vertices.resize(geometry.positions.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Vector3& p = geometry.positions[i];
+        const Vector3 n = i < geometry.normals.size() ? geometry.normals[i] : Vector3::up();
+        const Vector2 uv = i < geometry.uvs.size() ? geometry.uvs[i] : Vector2::zero();
+        const Color c = i < geometry.colors.size() ? geometry.colors[i] : Color::white();
+        vertices[i] =
+            gl::Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}};
+    }
+    scratch.Upload(vertices, geometry.triangles, instanceBuffer);
+    const Material* material =
+        renderer.material ? renderer.material.get() : &defaultDynamicMaterial;
+    SetMaterial(*material);
+    const Matrix4x4 identity = Matrix4x4::identity();
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Matrix4x4), identity.data(), GL_STREAM_DRAW);
+    glBindVertexArray(scratch.vertexArray);
+    glDrawElementsInstanced(GL_TRIANGLES, scratch.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    ++stats.drawCalls;
+    stats.triangles += scratch.indexCount / 3;
+}
+
+void RenderSystem::Impl::DrawCamera(const Camera& camera, const std::vector<InstanceGroup>& groups,
+                                    const std::vector<DynamicRenderer*>& dynamics,
+                                    const Light* shadowLight) {
+    Matrix4x4 shadowMatrix;
+    if (shadowLight) {
+        const Transform& eye = camera.transform();
+        shadowMatrix = ShadowMatrix(shadowLight->transform().forward(),
+                                    eye.position() + eye.forward() * (kShadowDistance * 0.5f));
+        DrawShadowMap(camera, groups, shadowMatrix);
+    }
+    const gl::RenderTarget& target = multisampled.framebuffer ? multisampled : picture;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    const Vector4 v = camera.viewport;
+    const int x = static_cast<int>(std::lround(std::clamp(v.x, 0.0f, 1.0f) * target.width));
+    const int y = static_cast<int>(std::lround(std::clamp(v.y, 0.0f, 1.0f) * target.height));
+    const int w =
+        std::max(1, static_cast<int>(std::lround(std::clamp(v.z, 0.0f, 1.0f) * target.width)));
+    const int h =
+        std::max(1, static_cast<int>(std::lround(std::clamp(v.w, 0.0f, 1.0f) * target.height)));
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (camera.clearFlags == CameraClear::SolidColor) {
+        const Color c = camera.backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (camera.clearFlags == CameraClear::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    const Matrix4x4 viewProjection =
+        camera.projectionMatrix(static_cast<float>(w) / h) * camera.worldToCameraMatrix();
+    const Frustum frustum(viewProjection);
+    glUseProgram(surface.program);
+    glUniformMatrix4fv(surface.viewProjection, 1, GL_FALSE, viewProjection.data());
+    SetLights();
+    glUniform1i(surface.shadowed, shadowLight ? 1 : 0);
+    if (shadowLight) {
+        glUniformMatrix4fv(surface.shadowMatrix, 1, GL_FALSE, shadowMatrix.data());
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    DynamicGeometry geometry;
+    for (bool transparent : {false, true}) {
+        glEnable(GL_CULL_FACE);
+        for (const InstanceGroup& group : groups) {
+            if ((group.material->blend != BlendMode::Opaque) == transparent &&
+                camera.cullingMask.Contains(group.layer)) {
+                DrawVisible(group, frustum);
+            }
+        }
+        glDisable(GL_CULL_FACE);
+        for (DynamicRenderer* renderer : dynamics) {
+            const Material* material = renderer->material.get();
+            const bool isTransparent = material && material->blend != BlendMode::Opaque;
+            if (isTransparent == transparent &&
+                camera.cullingMask.Contains(renderer->gameObject().layer())) {
+                DrawDynamic(*renderer, camera, geometry);
+            }
+        }
+    }
+    SetBlend(BlendMode::Opaque);
+    glBindVertexArray(0);
+    ++stats.cameras;
+}
+
+void RenderSystem::Impl::ResolveAndGrade() {
+    if (multisampled.framebuffer) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture.framebuffer);
+        glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, picture.width, picture.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    float saturation = 1.0f, exposure = 0.0f;
+    // The first live grading applies.
+    if (!registry.gradings().empty()) {
+        const ColorGrading* grading = registry.gradings().front();
+        saturation =
+            std::isfinite(grading->saturation) ? std::clamp(grading->saturation, 0.0f, 2.0f) : 1.0f;
+        exposure = std::isfinite(grading->postExposure)
+                       ? std::clamp(grading->postExposure, -10.0f, 10.0f)
+                       : 0.0f;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, toWindow ? 0 : output.framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(gradingProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, picture.colorTexture);
+    glUniform1i(gradingPicture, 0);
+    glUniform1f(gradingSaturation, saturation);
+    glUniform1f(gradingExposure, std::exp2(exposure));
+    glBindVertexArray(emptyVertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+void RenderSystem::Impl::DrawOverlays() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    for (const auto& [order, overlay] : overlays) {
+        overlay->DrawOverlay(painter, width, height);
+        glUseProgram(overlayProgram);
+        glUniform2f(overlayScreen, static_cast<float>(width), static_cast<float>(height));
+        stats.drawCalls += painter.Flush(textures, overlayProgram, overlayTexture);
+    }
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void RenderSystem::Impl::Frame(Scene& scene) {
+    ++frame;
+    stats = RenderStats();
+    EnsureTargets();
+    registry.Adopt(scene);
+    std::vector<Camera*> cameras = registry.cameras();
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    const std::vector<DynamicRenderer*>& dynamics = registry.dynamicRenderers();
+    const std::vector<InstanceGroup> groups =
+        batcher.Group(registry.meshRenderers(), defaultMaterial, instanceBuffer, frame);
+    glBindFramebuffer(GL_FRAMEBUFFER,
+                      multisampled.framebuffer ? multisampled.framebuffer : picture.framebuffer);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glViewport(0, 0, picture.width, picture.height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const Light* shadowLight =
+        QualitySettings::current().shadows ? BrightestDirectional(registry.lights()) : nullptr;
+    for (const Camera* camera : cameras) {
+        DrawCamera(*camera, groups, dynamics, shadowLight);
+    }
+    ResolveAndGrade();
+    DrawOverlays();
+    batcher.DropUnused(frame);
+    textures.DropUnused(120);
+}
+
+}  // namespace engine
