@@ -11,6 +11,12 @@ import pathlib
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TEMPLATES = ROOT / "game" / "templates"
 
+def FLASHER(color):
+    """A flickering point light whose own lamp glows with it."""
+    return [{"type": "Light", "lightType": "point", "color": color, "intensity": 2, "range": 8},
+            {"type": "LightFlashing", "time": 0.15, "min": 0.5, "max": 4, "mGlow": "#self"}]
+
+
 # name, file, body size (w, h, l), mass kg, torque, brake, steer deg, opposing, health,
 # paint material, extra roof parts (name, x/z offset, size, material)
 # Tyre grip, as a factor on the base car's friction stiffness: grip sets how hard each kind
@@ -22,13 +28,14 @@ KINDS = [
     ("Hatchback", "car_hatchback", (1.75, 0.85, 3.8), 1050, 2300, 0.30, 34, 2600, 90, "World Paint Green", []),
     ("Sports", "car_sports", (1.9, 0.6, 4.3), 1150, 3600, 0.40, 28, 3500, 80, "World Paint Yellow", []),
     ("Taxi", "car_taxi", (1.8, 0.85, 4.4), 1350, 2600, 0.30, 31, 3200, 110, "World Paint Taxi",
-     [("TaxiSign", (0, 0, 0), (0.7, 0.22, 0.3), "World Sign White")]),
+     [("TaxiSign", (0, 0, 0), (0.7, 0.22, 0.3), "World Sign White",
+       [{"type": "TextFlash", "baseColor": [1.0, 0.85, 0.3, 1.0], "freqrency": 0.5}])]),
     ("Pickup", "car_pickup", (1.95, 1.0, 5.0), 1700, 3000, 0.40, 30, 4200, 130, "World Paint Orange",
      [("Cab", (0, 0, 0.6), (1.8, 0.5, 1.8), "World Paint Orange")]),
     ("Truck", "car_truck", (2.1, 1.5, 5.6), 2600, 3800, 0.50, 26, 6000, 200, "World Paint White", []),
     ("Police", "car_police", (1.85, 0.85, 4.5), 1400, 3300, 0.40, 31, 3500, 150, "World Paint Police",
-     [("LightBarRed", (-0.25, 0, 0), (0.45, 0.15, 0.3), "World Light Red"),
-      ("LightBarBlue", (0.25, 0, 0), (0.45, 0.15, 0.3), "World Light Blue")]),
+     [("LightBarRed", (-0.25, 0, 0), (0.45, 0.15, 0.3), "World Light Red", FLASHER([1, 0.1, 0.05, 1])),
+      ("LightBarBlue", (0.25, 0, 0), (0.45, 0.15, 0.3), "World Light Blue", FLASHER([0.1, 0.3, 1, 1]))]),
     ("Muscle", "car_muscle", (1.9, 0.75, 4.7), 1450, 3900, 0.35, 29, 3600, 100, "World Paint Purple", []),
 ]
 
@@ -78,12 +85,18 @@ def make(base, name, size, mass, torque, brake, steer, opposing, health, paint, 
         spring["damper"] = round(spring["damper"] * stiffness)
         for friction in ("forwardFriction", "sidewaysFriction"):
             collider[friction]["stiffness"] = round(collider[friction]["stiffness"] * GRIP[name], 3)
-    for part, position, scale, material in extras:
+    for part, position, scale, material, *effects in extras:
+        components = [{"type": "MeshFilter", "mesh": "Cube"},
+                      {"type": "MeshRenderer", "materials": [material]}]
+        for effect in effects[0] if effects else []:
+            effect = dict(effect)
+            if effect.get("mGlow") == "#self":
+                effect["mGlow"] = "#" + part.lower()
+            components.append(effect)
         car["children"].append({
-            "name": part, "position": [position[0], 0.1 + height / 2 + scale[1] / 2, position[2]],
-            "scale": list(scale),
-            "components": [{"type": "MeshFilter", "mesh": "Cube"},
-                           {"type": "MeshRenderer", "materials": [material]}]})
+            "name": part, "id": part.lower(),
+            "position": [position[0], 0.1 + height / 2 + scale[1] / 2, position[2]],
+            "scale": list(scale), "components": components})
     return car
 
 

@@ -4,6 +4,7 @@
 #include "content/register_content.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
+#include "platform/render/light.h"
 #include "player/input_system.h"
 #include "tests/world/world_fixture.h"
 #include "vehicles/automatic_brakes.h"
@@ -99,6 +100,24 @@ TEST_F(CarTemplatesTest, EachKindParksLevelAndDrivesWithItsOwnPace) {
         scene.DestroyImmediate(car);
     }
     EXPECT_GE(timesTo15.size(), 6u) << "their tunings differ";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
+}
+
+TEST_F(CarTemplatesTest, ThePoliceLightsFlickerAndTheTaxiSignGlows) {
+    GameObject& police = Spawn("templates/car_police.json", {0, 1, 0});
+    GameObject& taxi = Spawn("templates/car_taxi.json", {10, 1, 0});
+    Light& red = *police.transform().Find("LightBarRed")->gameObject().GetComponent<Light>();
+    MeshRenderer& sign =
+        *taxi.transform().Find("TaxiSign")->gameObject().GetComponent<MeshRenderer>();
+    std::set<int> intensities;
+    float brightest = 0.0f;
+    for (int frame = 0; frame < 120; ++frame) {
+        Frames(1);
+        intensities.insert(static_cast<int>(red.intensity * 100.0f));
+        brightest = std::max(brightest, sign.material()->GetColor("_EmissionColor").r);
+    }
+    EXPECT_GE(intensities.size(), 8u) << "a new intensity every 0.15 s";
+    EXPECT_GT(brightest, 0.5f);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
 }
 
