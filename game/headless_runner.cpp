@@ -87,6 +87,9 @@ RunSummary RunReplay(const Recording& recording, const std::string& recordPath) 
                         recording.scene);
         summary.sceneLoaded = run.scene.LoadSceneNow(recording.scene);
         for (const Recording::Frame& frame : recording.frames) {
+            if (frame.width > 0) {
+                run.input->SetScreenSize(frame.width, frame.height);
+            }
             for (const engine::InputDevices::FedEvent& event : frame.events) {
                 run.input->Feed(event);
             }

@@ -73,6 +73,18 @@ bool ReadFrame(const engine::Json& json, Recording::Frame& frame) {
     if (!std::isfinite(frame.step) || frame.step < 0.0f || frame.step > 1.0f) {
         return false;
     }
+    if (json.contains("size")) {
+        const engine::Json& size = json["size"];
+        if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
+            !size[1].is_number_integer()) {
+            return false;
+        }
+        frame.width = size[0].get<int>();
+        frame.height = size[1].get<int>();
+        if (frame.width < 64 || frame.width > 8192 || frame.height < 64 || frame.height > 8192) {
+            return false;
+        }
+    }
     for (const engine::Json& event : json["input"]) {
         frame.events.emplace_back();
         if (!ReadEvent(event, frame.events.back())) {
@@ -125,6 +137,8 @@ void RecordingWriter::WriteHeader(int width, int height) {
                                {"height", height}};
     std::fprintf(file_, "%s\n", json.dump().c_str());
     headerWritten_ = true;
+    width_ = width;
+    height_ = height;
 }
 
 RecordingWriter::~RecordingWriter() {
@@ -147,7 +161,12 @@ void RecordingWriter::Append(const engine::InputDevices& input, const Recording:
     for (const Event& event : frame.events) {
         events.push_back(EventJson(event));
     }
-    const engine::Json json = {{"step", frame.step}, {"input", events}};
+    engine::Json json = {{"step", frame.step}, {"input", events}};
+    if (input.screenWidth() != width_ || input.screenHeight() != height_) {
+        width_ = input.screenWidth();
+        height_ = input.screenHeight();
+        json["size"] = engine::Json::array({width_, height_});
+    }
     std::fprintf(file_, "%s\n", json.dump().c_str());
     std::fflush(file_);
 }

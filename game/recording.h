@@ -14,6 +14,9 @@ struct Recording {
     struct Frame {
         float step = 1.0f / 60.0f;  // seconds of real time given to Scene::Step
         std::vector<engine::InputDevices::FedEvent> events;
+        // The screen size from this frame on when the window was resized, else 0.
+        int width = 0;
+        int height = 0;
     };
     uint64_t seed = 1;
     int scene = 1;
@@ -51,6 +54,8 @@ class RecordingWriter {
     uint64_t seed_;
     int scene_;
     bool headerWritten_ = false;
+    int width_ = 0;  // the screen size last written
+    int height_ = 0;
 };
 
 }  // namespace game

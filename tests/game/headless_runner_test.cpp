@@ -130,6 +130,8 @@ Recording WalkAndLook() {
     }
     recording.frames[70].events = {{Kind::TouchEnd, 0, 11, {826, 400}}};
     recording.frames[90].events = {{Kind::KeyUp, w, 0, {}}};
+    recording.frames[100].width = 1170;  // the window turned phone-shaped
+    recording.frames[100].height = 540;
     return recording;
 }
 
@@ -173,6 +175,9 @@ TEST(StateHash, ARecordedRunReplaysFromItsFileToTheSameHash) {
     EXPECT_EQ(read.scene, 1);
     ASSERT_EQ(read.frames.size(), 120u);
     EXPECT_EQ(read.frames[41].events.size(), 1u);
+    EXPECT_EQ(read.frames[100].width, 1170);
+    EXPECT_EQ(read.frames[100].height, 540);
+    EXPECT_EQ(read.frames[101].width, 0);
     EXPECT_EQ(RunReplay(read).stateHash, recorded.stateHash);
 
     // A headless run records its own frames too.
@@ -196,7 +201,8 @@ TEST(StateHash, BrokenRecordingsAreRefusedNamingTheLine) {
         {R"({"sandbox recording":1,"seed":1,"scene":2,"width":10,"height":720})", ":1:"},
         {header + "\n" + R"({"step":0.016,"input":[]})" + "\n{\"step\":", ":3:"},
         {header + "\n" + R"({"step":1e400,"input":[]})", ":2:"},
-        {header + "\n" + R"({"step":0.016,"input":[["warp",0,0,0,0]]})", ":2:"}};
+        {header + "\n" + R"({"step":0.016,"input":[["warp",0,0,0,0]]})", ":2:"},
+        {header + "\n" + R"({"step":0.016,"input":[],"size":[10,10]})", ":2:"}};
     for (const auto& [text, where] : cases) {
         std::ofstream(path) << text;
         Recording read;
