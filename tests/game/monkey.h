@@ -63,6 +63,9 @@ class Monkey {
         TakeBaseline();
     }
 
+    // A button the monkey leaves alone (the menu's "Play", to stay in the menu).
+    std::string avoidButton;
+
     bool loaded() const { return loaded_; }
     const engine::Scene& scene() const { return scene_; }
     // Objects that are not under a vehicle spawned since the scene loaded.
@@ -125,7 +128,9 @@ class Monkey {
 
     void TapAButton() {
         std::vector<engine::Button*> buttons = Visible<engine::Button>();
-        std::erase_if(buttons, [](engine::Button* button) { return !button->interactable; });
+        std::erase_if(buttons, [this](engine::Button* button) {
+            return !button->interactable || button->gameObject().name() == avoidButton;
+        });
         if (buttons.empty()) {
             return Frames(1);
         }

@@ -35,9 +35,10 @@ int EventBudget() {
     return events > 0 ? events : kDefault;
 }
 
-class MonkeyTest : public ::testing::TestWithParam<SceneInfo> {
+// Quiets the console and stubs the address opener for the monkey's runs.
+class MonkeyFixture {
   protected:
-    MonkeyTest() {
+    MonkeyFixture() {
         engine::Log::SetConsoleLevel(engine::LogLevel::Error);
         opener_ = Settings::urlOpener;
         Settings::urlOpener = [this](const std::string& url) {
@@ -45,13 +46,16 @@ class MonkeyTest : public ::testing::TestWithParam<SceneInfo> {
             return true;
         };
     }
-    ~MonkeyTest() override {
+    ~MonkeyFixture() {
         Settings::urlOpener = opener_;
         engine::Log::SetConsoleLevel(engine::LogLevel::Info);
     }
     std::function<bool(const std::string&)> opener_;
     std::vector<std::string> openedUrls_;
 };
+
+class MonkeyTest : public MonkeyFixture, public ::testing::TestWithParam<SceneInfo> {};
+class MonkeyMenuTest : public MonkeyFixture, public ::testing::Test {};
 
 TEST_P(MonkeyTest, PlaysTheSceneWithoutAFault) {
     const SceneInfo& info = GetParam();
@@ -71,6 +75,22 @@ TEST_P(MonkeyTest, PlaysTheSceneWithoutAFault) {
         monkey.scene().objects().size() - monkey.CountedObjects(), openedUrls_.size());
     EXPECT_EQ(monkey.fault(), "") << "after " << counts.events() << " events, frame "
                                   << counts.frames;
+}
+
+// The menu's own controls (sliders, quality buttons, the studio page) with "Play" left alone;
+// the studio page's address reaches the stubbed opener only.
+TEST_F(MonkeyMenuTest, PlaysTheMenuAloneWithoutAFault) {
+    Monkey monkey(0, 77);
+    ASSERT_TRUE(monkey.loaded());
+    monkey.avoidButton = "Play";
+    const int budget = EventBudget();
+    for (int event = 0; event < budget && monkey.Act(); ++event) {
+    }
+    EXPECT_EQ(monkey.fault(), "");
+    EXPECT_EQ(monkey.scene().buildIndex(), 0);
+    EXPECT_GT(monkey.counts().panelDrags, 0);
+    ASSERT_FALSE(openedUrls_.empty());
+    EXPECT_EQ(openedUrls_.front().rfind("https://", 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScene, MonkeyTest, ::testing::ValuesIn(SceneCatalog()),
