@@ -37,6 +37,14 @@ void PatrolStateBehaviour::PrepareAtStart() {
     _audioTime = engine::Random::Range(audioTime.x, audioTime.y);
 }
 
+void PatrolStateBehaviour::StartInState() {
+    // Entering the first state already advanced a preset route once (StateEntered); a second
+    // step here would skip its first waypoint, which a route without loop never visits again.
+    if (tarvix->waypoints.randomize || tarvix->waypointIndex < 0) {
+        SetEndDestination();
+    }
+}
+
 void PatrolStateBehaviour::StateEntered() {
     if (!tarvix->movedToLocation && !tarvix->waypoints.randomize) {
         tarvix->NextWayPoint();

@@ -67,7 +67,7 @@ class PatrolStateBehaviour : public StateBehaviour {
         : StateBehaviour({servedState}, MissingAgent::warn) {}
 
     void PrepareAtStart() override;
-    void StartInState() override { SetEndDestination(); }
+    void StartInState() override;
     void StateEntered() override;
     void StateUpdate() override;
     void ResetOnDisable() override;

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,12 +112,12 @@ class TarvixAI : public engine::Component {
     engine::Handle<engine::Transform> companionTo;
     Behaviour companionBehaviour;
 
-    // ---- References found at start.
-    engine::Handle<engine::Animator> anim;
-    engine::Handle<engine::NavMeshAgent> navmeshAgent;
-    engine::Handle<engine::CapsuleCollider> capsuleCollider;
+    // ---- References found at start, or when first needed before it.
+    mutable engine::Handle<engine::Animator> anim;
+    mutable engine::Handle<engine::NavMeshAgent> navmeshAgent;
+    mutable engine::Handle<engine::CapsuleCollider> capsuleCollider;
     engine::NavMeshPath path;  // reused by every path calculation
-    TarvixAISpace::AnimationManager animManager;
+    mutable TarvixAISpace::AnimationManager animManager;
 
     // ---- Runtime properties, read and written by behaviours and scripts.
     State state = State::normal;
@@ -228,21 +229,27 @@ class TarvixAI : public engine::Component {
     void SurroundingsCheck();
     engine::GameObject* CheckSurroundingForTarget();
     void IgnoreEnemy(engine::Collider* enemyColl);
+    // In `hit` it records the enemy's fields but changes no state: only the hit state's own
+    // finish (SetEnemyOnHitFinish) moves a hit agent on.
     void SetEnemy(engine::GameObject& enemy, bool turnStateToAttack, bool randomizePoint);
+    void SetEnemyOnHitFinish(engine::GameObject& enemy, bool turnStateToAttack,
+                             bool randomizePoint);
     void Surprised();
     void TurnToAttackState();
 
-    // ---- Commands (tarvix_ai_commands.cpp).
+    // ---- Commands (tarvix_ai_commands.cpp). Commands received before the agent's start
+    // (and ChangeState and SetEnemy) are held and carried out in order right after its start
+    // sequence, so they meet a started agent and are not overridden by its first state.
     void MoveToLocation(engine::Vector3 location, bool randomize);
     void IgnoreMoveToLocation();
     void RemoveMoveToLocation();
     // Logs "StayIdle() only works when the AI is in normal, alert and distracted states."
     // outside those states.
     void StayIdle();
-    void IgnoreStayIdle() { stayIdle = false; }
+    void IgnoreStayIdle();
     bool IsIdle() const;
     void Attack();
-    void StopAttack() { isAttacking = false; }
+    void StopAttack();
     void SetTarget(engine::GameObject* enemy, bool randomizePoint, bool applyAttackVisionForFrame);
     void Hit(engine::GameObject* enemy, bool callOthers);
     void KnockOut(engine::GameObject* enemy, bool callOthers);
@@ -315,6 +322,11 @@ class TarvixAI : public engine::Component {
     engine::Transform& visionTransform() const;
 
   private:
+    // Looks up the animator, capsule and navigation agent that are still missing.
+    void FindReferences() const;
+    // Before start: holds the command and returns true.
+    bool DeferUntilStarted(std::function<void()> command);
+    void RunCommandsReceivedBeforeStart();
     // Slot order used by EnableBehaviour and DisableAllBehaviours.
     std::array<Behaviour*, 9> Slots();
     // Vision pulse steps.
@@ -325,6 +337,7 @@ class TarvixAI : public engine::Component {
     static constexpr int kMaxSeen = 5;  // hostiles ray-tested per pulse
     bool HostileInSight(engine::Collider& c, float coneAngle,
                         const std::array<engine::Collider*, kMaxSeen>& seen, int seenCount);
+    void SortNearestFirst(std::array<engine::Collider*, kMaxSeen>& seen, int seenCount) const;
     bool MultiRayVisible(engine::GameObject& go, const std::vector<engine::Collider*>& colliders,
                          engine::LayerMask layersToHit, int minDetectionScore);
     void ForgetEnemy();
@@ -343,6 +356,9 @@ class TarvixAI : public engine::Component {
     float AgentHeight() const;
     float HorizontalDistance(const engine::Vector3& point) const;
 
+    bool started = false;
+    std::vector<std::function<void()>> commandsBeforeStart;
+    bool finishingHit = false;  // SetEnemy called by the hit state's finish
     engine::Vector3 lastCalculatedPath;
     engine::Vector3 startPosition;
     std::deque<engine::Vector3> cornersQueue;
@@ -356,6 +372,7 @@ class TarvixAI : public engine::Component {
     int hitCount = 0;
     float timeOfLastHit = 0.0f;  // seconds
     std::array<engine::Collider*, 20> visionColl{};
+    std::vector<engine::Collider*> candidateColliders;  // a candidate's colliders, reused
     engine::Handle<engine::Collider> ignoredEnemy;
     engine::Handle<engine::Transform> visionT;
     mutable engine::NavMeshWorld* navWorld = nullptr;  // looked up until found, then kept

@@ -10,6 +10,9 @@ using engine::Vector3;
 // ---- Movement requests.
 
 void TarvixAI::MoveToLocation(Vector3 location, bool randomize) {
+    if (DeferUntilStarted([=, this] { MoveToLocation(location, randomize); })) {
+        return;
+    }
     if (state != State::normal && state != State::alert) {
         return;
     }
@@ -28,6 +31,9 @@ void TarvixAI::MoveToLocation(Vector3 location, bool randomize) {
 }
 
 void TarvixAI::IgnoreMoveToLocation() {
+    if (DeferUntilStarted([this] { IgnoreMoveToLocation(); })) {
+        return;
+    }
     if (movedToLocation) {
         movedToLocation = false;
         ignoreMoveToLocation = true;
@@ -44,12 +50,22 @@ void TarvixAI::RemoveMoveToLocation() {
 // ---- Idling.
 
 void TarvixAI::StayIdle() {
+    if (DeferUntilStarted([this] { StayIdle(); })) {
+        return;
+    }
     if (state == State::normal || state == State::alert || state == State::distracted) {
         stayIdle = true;
         return;
     }
     engine::Log::Info(
         "StayIdle() only works when the AI is in normal, alert and distracted states.");
+}
+
+void TarvixAI::IgnoreStayIdle() {
+    if (DeferUntilStarted([this] { IgnoreStayIdle(); })) {
+        return;
+    }
+    stayIdle = false;
 }
 
 bool TarvixAI::IsIdle() const {
@@ -60,6 +76,9 @@ bool TarvixAI::IsIdle() const {
 // ---- Attack control and targets.
 
 void TarvixAI::Attack() {
+    if (DeferUntilStarted([this] { Attack(); })) {
+        return;
+    }
     if (state == State::death || !enabled() || !enemyToAttack) {
         return;
     }
@@ -69,7 +88,19 @@ void TarvixAI::Attack() {
     }
 }
 
+void TarvixAI::StopAttack() {
+    if (DeferUntilStarted([this] { StopAttack(); })) {
+        return;
+    }
+    isAttacking = false;
+}
+
 void TarvixAI::SetTarget(GameObject* enemy, bool randomizePoint, bool applyAttackVisionForFrame) {
+    if (DeferUntilStarted([=, this, target = engine::Handle<GameObject>(enemy)] {
+            SetTarget(target.get(), randomizePoint, applyAttackVisionForFrame);
+        })) {
+        return;
+    }
     if (!enabled() || state == State::death) {
         return;
     }
@@ -97,6 +128,11 @@ void TarvixAI::SetTarget(GameObject* enemy, bool randomizePoint, bool applyAttac
 // ---- Hits.
 
 void TarvixAI::Hit(GameObject* enemy, bool callOthers) {
+    if (DeferUntilStarted([=, this, source = engine::Handle<GameObject>(enemy)] {
+            Hit(source.get(), callOthers);
+        })) {
+        return;
+    }
     if (state == State::death || !enabled()) {
         return;
     }
@@ -111,6 +147,11 @@ void TarvixAI::Hit(GameObject* enemy, bool callOthers) {
 }
 
 void TarvixAI::KnockOut(GameObject* enemy, bool callOthers) {
+    if (DeferUntilStarted([=, this, source = engine::Handle<GameObject>(enemy)] {
+            KnockOut(source.get(), callOthers);
+        })) {
+        return;
+    }
     if (state == State::death || !enabled()) {
         return;
     }
@@ -159,6 +200,9 @@ void TarvixAI::ManageHitsCooldown() {
 // ---- Distraction.
 
 void TarvixAI::Distract(Vector3 location, bool playAudio) {
+    if (DeferUntilStarted([=, this] { Distract(location, playAudio); })) {
+        return;
+    }
     if (!canDistract || state == State::attack || state == State::hit || state == State::death ||
         !enabled() || companionMode) {
         return;

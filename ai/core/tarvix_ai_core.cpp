@@ -6,6 +6,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/scene.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/nav_mesh_world.h"
 #include "platform/physics/physics.h"
@@ -90,17 +91,44 @@ void TarvixAI::Describe(engine::TypeBuilder<TarvixAI>& t) {
 // ---- Lifecycle.
 
 void TarvixAI::OnCreate() {
-    // Scene files and templates give an agent its fields before this call, so the load-time
-    // validation holds before anything reads them.
-    ValidateValues();
+    // The editor's rules hold for agents saved in scenes and templates, which have their
+    // fields before this call; an agent added in code keeps the values its code sets.
+    if (scene().creatingLoadedObjects()) {
+        ValidateValues();
+    }
+}
+
+void TarvixAI::FindReferences() const {
+    if (!anim) {
+        anim = GetComponent<engine::Animator>();
+        animManager = TarvixAISpace::AnimationManager(anim, const_cast<TarvixAI*>(this));
+    }
+    if (!capsuleCollider) {
+        capsuleCollider = GetComponent<engine::CapsuleCollider>();
+    }
+    if (!navmeshAgent) {
+        navmeshAgent = GetComponent<engine::NavMeshAgent>();
+    }
+}
+
+bool TarvixAI::DeferUntilStarted(std::function<void()> command) {
+    if (started) {
+        return false;
+    }
+    commandsBeforeStart.push_back(std::move(command));
+    return true;
+}
+
+void TarvixAI::RunCommandsReceivedBeforeStart() {
+    std::vector<std::function<void()>> commands;
+    commands.swap(commandsBeforeStart);
+    for (const std::function<void()>& command : commands) {
+        command();
+    }
 }
 
 void TarvixAI::OnStart() {
-    anim = engine::Handle<engine::Animator>(GetComponent<engine::Animator>());
-    animManager = TarvixAISpace::AnimationManager(anim, this);
-    capsuleCollider =
-        engine::Handle<engine::CapsuleCollider>(GetComponent<engine::CapsuleCollider>());
-    navmeshAgent = engine::Handle<engine::NavMeshAgent>(GetComponent<engine::NavMeshAgent>());
+    FindReferences();
     path.ClearCorners();
     cornersQueue.clear();
     SetAgentAudio();
@@ -110,6 +138,8 @@ void TarvixAI::OnStart() {
     vision.CheckHostileAndAlertItemEqual(false);
     visionCheckElapsed = engine::Random::Range(0, vision.pulseRate);
     SetState(useNormalStateOnAwake ? State::normal : State::alert);
+    started = true;
+    RunCommandsReceivedBeforeStart();
 }
 
 void TarvixAI::ComponentsOnAwake() {
@@ -269,6 +299,9 @@ void TarvixAI::DisableAllBehaviours() {
 }
 
 void TarvixAI::ChangeState(std::string stateStr) {
+    if (DeferUntilStarted([this, stateStr] { ChangeState(stateStr); })) {
+        return;
+    }
     SetEnabled(true);
     if (engine::NavMeshAgent* agent = navmeshAgent.get()) {
         agent->SetEnabled(true);

@@ -35,10 +35,12 @@ engine::NavMeshWorld* TarvixAI::NavWorld() const {
 }
 
 float TarvixAI::AgentRadius() const {
+    FindReferences();
     return navmeshAgent->radius;
 }
 
 float TarvixAI::AgentHeight() const {
+    FindReferences();
     return navmeshAgent->height;
 }
 

@@ -115,12 +115,7 @@ void TarvixAI::VisionCheck() {
         ForgetEnemy();
         return;
     }
-    const Vector3 position = transform().position();
-    std::stable_sort(seen.begin(), seen.begin() + seenCount,
-                     [&](const Collider* a, const Collider* b) {
-                         return (a->transform().position() - position).sqrMagnitude() <
-                                (b->transform().position() - position).sqrMagnitude();
-                     });
+    SortNearestFirst(seen, seenCount);
     if (ignoreUnreachableEnemy && !IsPathReachable(seen[0]->transform().position(), false)) {
         Collider* ignored = ignoredEnemy.get();
         if (ignored && std::find(seen.begin(), seen.begin() + seenCount, ignored) !=
@@ -133,6 +128,23 @@ void TarvixAI::VisionCheck() {
     }
     TakeEnemy(*seen[0]);
     ReactToSighting();
+}
+
+// A stable insertion sort: at most kMaxSeen entries, and no scratch buffer to allocate.
+void TarvixAI::SortNearestFirst(std::array<Collider*, kMaxSeen>& seen, int seenCount) const {
+    const Vector3 position = transform().position();
+    auto distance = [&](const Collider* c) {
+        return (c->transform().position() - position).sqrMagnitude();
+    };
+    for (int i = 1; i < seenCount; ++i) {
+        Collider* moving = seen[i];
+        const float d = distance(moving);
+        int j = i;
+        for (; j > 0 && d < distance(seen[j - 1]); --j) {
+            seen[j] = seen[j - 1];
+        }
+        seen[j] = moving;
+    }
 }
 
 bool TarvixAI::SkipOwnOrCompanion(const Collider& c) const {
@@ -188,13 +200,13 @@ bool TarvixAI::HostileInSight(Collider& c, float coneAngle,
         (state == State::attack || state == State::goingToCover) && coverShooterMode;
     const LayerMask layers = coverShooting ? vision.hostileAndAlertLayers
                                            : vision.layersToDetect | vision.hostileAndAlertLayers;
-    const std::vector<Collider*> colliders = c.gameObject().GetComponentsInChildren<Collider>();
-    const int count = static_cast<int>(colliders.size());
+    c.gameObject().GetComponentsInChildren(candidateColliders);
+    const int count = static_cast<int>(candidateColliders.size());
     const int required = count < 3 ? 1 : count / 2;
     if (!vision.multiRayVision) {
         return RayCastObjectColliders(c.gameObject(), layers, required);
     }
-    return MultiRayVisible(c.gameObject(), colliders, layers, required);
+    return MultiRayVisible(c.gameObject(), candidateColliders, layers, required);
 }
 
 void TarvixAI::RecomputeEnemyDistance() {
@@ -281,8 +293,8 @@ bool TarvixAI::RayCastObjectColliders(GameObject& go, LayerMask layersToHit,
         return CheckTargetVisibleWithRay(target, eye, own->ClosestPoint(eye) - eye, length,
                                          layersToHit);
     }
-    return MultiRayVisible(go, go.GetComponentsInChildren<Collider>(), layersToHit,
-                           minDetectionScore);
+    go.GetComponentsInChildren(candidateColliders);
+    return MultiRayVisible(go, candidateColliders, layersToHit, minDetectionScore);
 }
 
 // Three rays at each collider of the object: at its point nearest the eye, nearest its box's
@@ -500,10 +512,26 @@ void TarvixAI::IgnoreEnemy(Collider* enemyColl) {
     }
 }
 
+void TarvixAI::SetEnemyOnHitFinish(GameObject& enemy, bool turnStateToAttack, bool randomizePoint) {
+    finishingHit = true;
+    SetEnemy(enemy, turnStateToAttack, randomizePoint);
+    finishingHit = false;
+}
+
 void TarvixAI::SetEnemy(GameObject& enemy, bool turnStateToAttack, bool randomizePoint) {
+    if (DeferUntilStarted(
+            [this, target = engine::Handle<GameObject>(enemy), turnStateToAttack, randomizePoint] {
+                if (GameObject* alive = target.get()) {
+                    SetEnemy(*alive, turnStateToAttack, randomizePoint);
+                }
+            })) {
+        return;
+    }
     if (state == State::death || !enabled()) {
         return;
     }
+    // A knocked-out or hit agent keeps its state until its hit state finishes.
+    const bool holdState = state == State::hit && !finishingHit;
     friendly = false;
     if (const GameObject* known = enemyToAttack.get();
         known && !known->transform().IsChildOf(enemy.transform())) {
@@ -522,13 +550,15 @@ void TarvixAI::SetEnemy(GameObject& enemy, bool turnStateToAttack, bool randomiz
     if (!IsPathReachable(point, false)) {
         Vector3 nearest;
         if (!ClosestNavMeshPoint(enemyPosition, 2.0f * AgentHeight(), nearest)) {
-            ChangeState("alert");
+            if (!holdState) {
+                ChangeState("alert");
+            }
             return;
         }
         checkEnemyPosition = nearest;
     }
     enemyColPoint = enemyPosition;
-    if (turnStateToAttack) {
+    if (turnStateToAttack && !holdState) {
         SetState(State::attack);
     }
 }

@@ -578,7 +578,10 @@ void Animator::ReportRootMotion() {
     if (applyRootMotion) {
         transform().SetPosition(rootPosition_);
     }
-    for (Component* component : gameObject().components()) {
+    // By index: a receiver may add components, or evaluate this animator again.
+    gameObject().GetComponents(rootMotionReceivers_);
+    for (size_t i = 0; i < rootMotionReceivers_.size(); ++i) {
+        Component* component = rootMotionReceivers_[i];
         if (component != this && component->isActiveAndEnabled()) {
             scene().Guarded(*component, "OnRootMotion", [&] { component->OnRootMotion(); });
         }

@@ -171,6 +171,7 @@ class Animator : public Component {
     Vector3 rootPosition_;
     Quaternion rootRotation_;
     Vector3 deltaPosition_;
+    std::vector<Component*> rootMotionReceivers_;  // reused by every root-motion report
     AnimationSystem* registeredWith_ = nullptr;
 };
 

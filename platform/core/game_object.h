@@ -67,6 +67,13 @@ class GameObject : public Object {
         AppendComponents(found);
         return found;
     }
+    // The same into `found`, cleared first: a caller that keeps its vector reuses its
+    // capacity and does not allocate once it has grown.
+    template <class T>
+    void GetComponents(std::vector<T*>& found) const {
+        found.clear();
+        AppendComponents(found);
+    }
     // Depth first over this object and its descendants; inactive objects only on request.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
@@ -77,6 +84,12 @@ class GameObject : public Object {
         std::vector<T*> found;
         CollectInChildren(transform(), includeInactive, found);
         return found;
+    }
+    // The same into `found`, cleared first (its capacity is reused, as for GetComponents).
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& found, bool includeInactive = false) const {
+        found.clear();
+        CollectInChildren(transform(), includeInactive, found);
     }
     // This object and then its ancestors.
     template <class T>

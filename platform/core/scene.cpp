@@ -350,11 +350,13 @@ void Scene::EndDeferredCreation(bool keep) {
         PurgeDestroyed();
         return;
     }
+    ++creatingLoadedObjects_;
     for (const Handle<GameObject>& object : created) {
         if (GameObject* alive = object.get(); alive && !alive->destroyed_) {
             RefreshLiveAll(*alive);
         }
     }
+    --creatingLoadedObjects_;
 }
 
 // ---------------------------------------------------------------- the frame

@@ -105,6 +105,9 @@ class Scene {
     // after every object and field exists. End(false) discards them without any call.
     void BeginDeferredCreation();
     void EndDeferredCreation(bool keep);
+    // True while End runs the creation and enable calls of the held objects (scene and
+    // template loads): a component can tell a loaded object from one added in code.
+    bool creatingLoadedObjects() const { return creatingLoadedObjects_ > 0; }
 
     // Engine-wide hooks for other modules.
     void ScheduleCall(Component& owner, std::string_view operation, float delay, float interval);
@@ -187,6 +190,7 @@ class Scene {
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<Handle<GameObject>> deferredObjects_;
     int deferDepth_ = 0;
+    int creatingLoadedObjects_ = 0;
     uint64_t nextCallOrder_ = 1;
     RoutineId nextRoutineId_ = 1;
     double accumulator_ = 0.0;

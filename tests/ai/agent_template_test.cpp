@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "ai/register/register_ai_components.h"
 #include "ai_fixture.h"
 #include "content/humanoid_animation.h"
@@ -88,6 +90,57 @@ TEST_F(AgentTemplateTest, RootMotionMovesTheBodyWhileTheMeshKeepsItsHeight) {
     EXPECT_NEAR(object->transform().position().y, 0.0f, 0.05f);
     const Vector3 simulated = object->GetComponent<engine::NavMeshAgent>()->nextPosition();
     EXPECT_LE(Flat(simulated, object->transform().position()), 0.4f + 0.05f);
+}
+
+// The template's description with its agent on a preset route and both start switches off.
+engine::Json TemplateOnRoute(const std::vector<Vector3>& route) {
+    std::ifstream file(std::string(AI_TEST_DATA_DIR) + "/templates/agent.json");
+    engine::Json description = engine::Json::parse(file);
+    for (engine::Json& component : description["components"]) {
+        if (component["type"] == "TarvixAI") {
+            component["useNormalStateOnAwake"] = false;
+            component["useAlertStateOnAwake"] = false;
+            engine::Json& waypoints = component["waypoints"];
+            waypoints["randomize"] = false;
+            waypoints["inspectorRandomize"] = false;
+            waypoints["waypoints"] = engine::Json::array();
+            for (const Vector3& point : route) {
+                waypoints["waypoints"].push_back({point.x, point.y, point.z});
+            }
+            waypoints["waypointsRotation"] = engine::Json::array();
+        }
+    }
+    return description;
+}
+
+// Loaded and code-built agents enter their route the same way, heading for its first point.
+TEST_F(AgentTemplateTest, LoadedAndCodeBuiltAgentsStartAtTheFirstWaypoint) {
+    const std::vector<Vector3> route = {{-8, 0, -5}, {-8, 0, 5}, {-2, 0, 5}};
+    auto agentTemplate = engine::Template::FromJson(TemplateOnRoute(route), "agent.json");
+    ASSERT_TRUE(agentTemplate);
+    GameObject* loaded = agentTemplate->Instantiate(scene, {-5, 0, -5}, Quaternion::identity());
+    ASSERT_NE(loaded, nullptr);
+    TarvixAI& built = MakeAgent({-5, 0, -5});
+    built.useNormalStateOnAwake = true;
+    built.waypoints.randomize = false;
+    built.waypoints.waypoints = route;
+    AddPatrol<TarvixAISpace::NormalStateBehaviour>(built);
+    Run(3);  // the agents start, then the behaviours they enabled
+    for (TarvixAI* agent : {loaded->GetComponent<TarvixAI>(), &built}) {
+        EXPECT_EQ(agent->state, State::normal);  // the load's rules turned the normal start on
+        EXPECT_EQ(agent->waypointIndex, 0);
+        EXPECT_EQ(agent->endDestination, route[0]);
+    }
+}
+
+TEST_F(AiTest, AnAgentAddedInCodeKeepsItsStartSwitches) {
+    TarvixAI& agent = MakeAgent({-5, 0, -5});  // both start switches off, as a new component
+    ProbeBehaviour& alert = agent.gameObject().AddComponent<ProbeBehaviour>();
+    agent.alertStateBehaviour = &alert;
+    Run(1);
+    EXPECT_EQ(agent.state, State::alert);
+    EXPECT_FALSE(agent.useNormalStateOnAwake);
+    EXPECT_TRUE(alert.enabled());
 }
 
 }  // namespace

@@ -248,3 +248,67 @@ TEST_F(CommandTest, DistractPlaysTheDistractedSoundOnlyWhenAskedAndNotAlreadyDis
 
 }  // namespace
 }  // namespace ai_test
+
+namespace ai_test {
+namespace {
+
+// Commands sent before the agent's first frame, as a distraction service's distractOnAwake or
+// a script's set-up does: they wait for the start sequence and then take effect.
+TEST_F(AiTest, CommandsSentBeforeStartTakeEffectAfterIt) {
+    TarvixAI& distracted = MakeAgent({-5, 0, -5});
+    distracted.useAlertStateOnAwake = true;
+    ProbeBehaviour& probe = distracted.gameObject().AddComponent<ProbeBehaviour>();
+    distracted.distractedStateBehaviour = &probe;
+    TarvixAI& moved = MakeAgent({-5, 0, 5});
+    moved.useNormalStateOnAwake = true;
+    AddPatrol<TarvixAISpace::NormalStateBehaviour>(moved);
+
+    engine::LogCapture log;
+    distracted.Distract({-8, 0, -5}, false);
+    moved.MoveToLocation({-10, 0, 5}, true);
+    // Queries before start find the navigation agent themselves.
+    EXPECT_TRUE(
+        distracted.IsPointOnNavMesh(distracted.RandomSpherePoint({-5, 0, -5}, -1, true), 0.1f));
+    Run(1);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+
+    EXPECT_EQ(distracted.state, State::distracted);
+    EXPECT_EQ(distracted.previousState, State::alert);  // the state it started in
+    EXPECT_LT(Flat(distracted.endDestination, {-8, 0, -5}), 0.1f);
+    EXPECT_TRUE(probe.enabled());
+
+    EXPECT_EQ(moved.state, State::normal);
+    EXPECT_TRUE(moved.movedToLocation);
+    EXPECT_LT(Flat(moved.endDestination, {-10, 0, 5}), 2.0f * 2.0f + 0.1f);
+    const Vector3 goal = moved.endDestination;
+    RunSeconds(4.0f);
+    EXPECT_LT(Flat(moved.transform().position(), goal), 1.0f);
+}
+
+// A hit or knocked-out agent told of an enemy keeps lying or reeling: the call records what
+// it learns and leaves the state to the hit state's own finish.
+TEST_F(CommandTest, SetEnemyAndSetTargetDuringHitRecordTheEnemyButKeepTheState) {
+    GameObject& target = MakeTarget({-5, 0, 0});
+    GameObject& islander = MakeTarget({35, 0, 0});
+    agent.Hit(nullptr, false);
+    ASSERT_EQ(agent.state, State::hit);
+    agent.friendly = true;
+
+    agent.SetTarget(&target, false, true);
+    EXPECT_EQ(agent.state, State::hit);
+    EXPECT_FALSE(agent.friendly);
+    EXPECT_EQ(agent.enemyToAttack.get(), &target);
+    EXPECT_EQ(agent.checkEnemyPosition, target.transform().position());
+    EXPECT_EQ(agent.enemyColPoint, target.transform().position());
+
+    agent.enemyToAttack.Reset();
+    agent.SetEnemy(islander, true, false);  // unreachable: would turn an unhit agent alert
+    EXPECT_EQ(agent.state, State::hit);
+    EXPECT_EQ(agent.checkEnemyPosition, islander.transform().position());
+
+    agent.SetEnemyOnHitFinish(target, true, false);
+    EXPECT_EQ(agent.state, State::attack);
+}
+
+}  // namespace
+}  // namespace ai_test

@@ -1,0 +1,76 @@
+// Agent frames in steady state must not allocate: count operator new while they run.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "ai_fixture.h"
+
+// The replacements pair malloc with free on purpose; GCC cannot see that they match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) {
+        ++allocations;
+    }
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace ai_test {
+namespace {
+
+// Agents that look every frame at a target with a child collider, in both vision modes, with
+// animators reporting root motion to them (which they do not take). Only the agents' own
+// updates and their animators are counted: the engine's systems are another matter.
+TEST_F(AiTest, AgentUpdatesAndRootMotionReportsDoNotAllocate) {
+    GameObject& target = MakeTarget({-5, 0, 0});
+    GameObject& arm = scene.CreateObject("Arm", &target.transform());
+    arm.SetLayer(kHostileLayer);
+    arm.transform().SetLocalPosition({0.4f, 1.2f, 0});
+    arm.AddComponent<engine::SphereCollider>().SetRadius(0.15f);
+    std::vector<TarvixAI*> agents;
+    for (bool multiRay : {false, true}) {
+        TarvixAI& agent = MakeAgent({multiRay ? -6.0f : -4.0f, 0, -5});
+        agent.useNormalStateOnAwake = true;
+        agent.vision.pulseRate = 0;
+        agent.vision.multiRayVision = multiRay;
+        agent.normalStateBehaviour = &agent.gameObject().AddComponent<ProbeBehaviour>();
+        agent.attackStateBehaviour = &agent.gameObject().AddComponent<ProbeBehaviour>();
+        agents.push_back(&agent);
+    }
+    Run(10);  // both agents see the target and attack
+    auto frames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            for (TarvixAI* agent : agents) {
+                agent->OnUpdate();
+                agent->GetComponent<engine::Animator>()->Update(kFrame);
+            }
+        }
+    };
+    frames(5);  // reused buffers grow once
+    allocations = 0;
+    counting = true;
+    frames(120);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    for (TarvixAI* agent : agents) {
+        EXPECT_EQ(agent->state, State::attack);
+        EXPECT_TRUE(agent->enemyToAttack);
+    }
+}
+
+}  // namespace
+}  // namespace ai_test
