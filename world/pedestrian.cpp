@@ -12,7 +12,9 @@ void Pedestrian::Describe(engine::TypeBuilder<Pedestrian>& t) {
         .Field("turnSpeed", &Pedestrian::turnSpeed)
         .Field("lifetime", &Pedestrian::lifetime)
         .Field("removeDistance", &Pedestrian::removeDistance)
-        .Field("arriveDistance", &Pedestrian::arriveDistance);
+        .Field("arriveDistance", &Pedestrian::arriveDistance)
+        .Field("shirt", &Pedestrian::shirt)
+        .Field("shirtColors", &Pedestrian::shirtColors);
 }
 
 int Pedestrian::NearestPoint(const engine::Transform& path) const {
@@ -30,6 +32,10 @@ int Pedestrian::NearestPoint(const engine::Transform& path) const {
 }
 
 void Pedestrian::OnStart() {
+    if (engine::MeshRenderer* renderer = shirt.get(); renderer && !shirtColors.empty()) {
+        const int pick = engine::Random::Range(0, static_cast<int>(shirtColors.size()));
+        renderer->material()->SetColor(shirtColors[static_cast<size_t>(pick)]);
+    }
     if (engine::GameObject* path = scene().Find(pathName); path && path->transform().childCount()) {
         path_ = path->transform();
         nextPoint_ = NearestPoint(*path_);

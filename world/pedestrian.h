@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/core/core.h"
+#include "platform/render/mesh_renderer.h"
 
 // An ambient pedestrian: walks the points of the scene's path object (the children of the
 // object named `pathName`, in order and round again), starting at the nearest one, and
@@ -20,6 +22,9 @@ class Pedestrian : public engine::Component {
     float lifetime = 120.0f;       // seconds
     float removeDistance = 70.0f;  // metres from the main camera
     float arriveDistance = 0.5f;   // metres: a point counts as reached within this
+    // The shirt takes one of these colours at random, so a crowd is not one colour.
+    engine::Handle<engine::MeshRenderer> shirt;
+    std::vector<engine::Color> shirtColors;
 
     void OnStart() override;
     void OnUpdate() override;

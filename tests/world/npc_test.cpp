@@ -1,4 +1,6 @@
 #include <cmath>
+#include <set>
+#include <tuple>
 
 #include "tests/world/world_fixture.h"
 #include "world/npc_path.h"
@@ -130,6 +132,29 @@ TEST_F(PedestrianTest, LeavesAfterItsLifetimeOrWhenFarFromTheCamera) {
     camera->transform().SetPosition({200, 2, 0});
     Frames(2);
     EXPECT_EQ(CountNamed("Walker"), 0);
+}
+
+TEST_F(PedestrianTest, TheTemplateWalksWithShirtsOfSeveralColours) {
+    std::shared_ptr<Template> pedestrian = Template::FromFile("templates/pedestrian.json");
+    ASSERT_NE(pedestrian, nullptr);
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 12; ++i) {
+        crowd.push_back(pedestrian->Instantiate(scene, {i * 1.0f, 0, 2}, Quaternion::identity()));
+    }
+    Seconds(1.0f);
+    std::set<std::tuple<float, float, float>> shirts;
+    for (GameObject* walker : crowd) {
+        const Color shirt = walker->transform()
+                                .Find("Torso")
+                                ->gameObject()
+                                .GetComponent<MeshRenderer>()
+                                ->material()
+                                ->color();
+        shirts.insert({shirt.r, shirt.g, shirt.b});
+        EXPECT_GT(Vector3::Distance(walker->transform().position(), {0, 0, 0}), 0.0f);
+    }
+    EXPECT_GE(shirts.size(), 3u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
 }
 
 }  // namespace
