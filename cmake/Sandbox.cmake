@@ -8,6 +8,11 @@ else()
 endif()
 option(SANDBOX_UNITY "Build each module and test folder in batches of sources" ${unity_default})
 set(CMAKE_UNITY_BUILD ${SANDBOX_UNITY})
+if(SANDBOX_UNITY)
+    # In a batch, GCC takes types in one source's anonymous namespace for the batch's own and
+    # warns about their use from the sources after it; that is harmless here.
+    add_compile_options(-Wno-subobject-linkage)
+endif()
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 
 # sandbox_module(<name> [DEPS <targets>...]): a static library from every source in the
