@@ -22,6 +22,16 @@ bool CompletePathWithin(const TarvixAI& agent, const engine::Vector3& begin,
     return length && *length <= maxLength;
 }
 
+std::optional<ReachablePoint> NearestReachablePoint(TarvixAI& agent, const engine::Vector3& goal) {
+    if (agent.IsPathReachable(goal, false)) {
+        return ReachablePoint{goal, true};
+    }
+    if (agent.path.status == engine::NavMeshPathStatus::Partial && !agent.path.corners.empty()) {
+        return ReachablePoint{agent.path.corners.back(), false};
+    }
+    return std::nullopt;
+}
+
 WalkStep WalkTo(TarvixAI& agent, const engine::Vector3& location, float moveSpeed, float turnSpeed,
                 const std::string& animName, float animT, const std::string& dir,
                 float closestPointDistance) {

@@ -22,6 +22,15 @@ std::optional<float> CompletePathLength(const TarvixAI& agent, const engine::Vec
 bool CompletePathWithin(const TarvixAI& agent, const engine::Vector3& begin,
                         const engine::Vector3& destination, float maxLength);
 
+// Where the agent can walk towards `goal`: the goal itself when a complete path reaches it
+// (`complete`), else the end of the partial path, the reachable point nearest the goal; none
+// without any path.
+struct ReachablePoint {
+    engine::Vector3 point;
+    bool complete = false;
+};
+std::optional<ReachablePoint> NearestReachablePoint(TarvixAI& agent, const engine::Vector3& goal);
+
 enum class WalkStep { walking, arrived, unreachable };
 // One frame of the agent's MoveTo towards `location` (same arguments): arrived, still
 // walking, or given up because no path reaches the location.

@@ -1,6 +1,8 @@
 #include "ai/register/register_ai_components.h"
 
 #include "ai/behaviours/alert_state_behaviour.h"
+#include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/behaviours/flee_behaviour.h"
 #include "ai/behaviours/normal_state_behaviour.h"
 #include "ai/core/agent_animator_controller.h"
 #include "ai/core/tarvix_ai.h"
@@ -17,5 +19,7 @@ void RegisterAiComponents() {
     engine::RegisterComponent<TarvixAIDistraction>();
     engine::RegisterComponent<TarvixAISpace::NormalStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::AlertStateBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::AttackStateBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::FleeBehaviour>();
     TarvixAISpace::AgentHumanoidController();
 }

@@ -50,6 +50,23 @@ TEST_F(AiTest, APathLengthCountsOnlyForACompletePath) {
     EXPECT_FALSE(TarvixAISpace::CompletePathWithin(agent, {-5, 0, -5}, {35, 0, 0}, 1000.0f));
 }
 
+TEST_F(AiTest, TheNearestReachablePointOfAGoalOffTheConnectedMesh) {
+    TarvixAI& agent = MakeAgent({-5, 0, -5});
+    Run(1);
+    const auto open = TarvixAISpace::NearestReachablePoint(agent, {-8, 0, 5});
+    ASSERT_TRUE(open.has_value());
+    EXPECT_TRUE(open->complete);
+    EXPECT_EQ(open->point, Vector3(-8, 0, 5));
+
+    // The island: the walk ends at the floor's edge facing it, not at the island.
+    const auto island = TarvixAISpace::NearestReachablePoint(agent, {35, 0, 0});
+    ASSERT_TRUE(island.has_value());
+    EXPECT_FALSE(island->complete);
+    EXPECT_GT(island->point.x, 18.0f);
+    EXPECT_LE(island->point.x, 20.0f);
+    EXPECT_TRUE(agent.IsPathReachable(island->point, false));
+}
+
 TEST_F(AiTest, AWalkArrivesOrGivesUpOnAnUnreachableGoal) {
     TarvixAI& agent = MakeAgent({-5, 0, -5});
     Run(1);

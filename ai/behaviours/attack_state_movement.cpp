@@ -1,0 +1,223 @@
+#include <array>
+#include <limits>
+
+#include "ai/behaviours/attack_state_behaviour.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/navigation/nav_mesh_agent.h"
+#include "platform/physics/physics.h"
+
+namespace TarvixAISpace {
+
+using engine::Vector3;
+
+namespace {
+// Query buffers shared by every agent: one thread, and no call keeps them past its return.
+std::array<engine::Collider*, 20> callHits{};
+std::array<engine::RaycastHit, 7> strafeHits{};
+}  // namespace
+
+// ---- Backing away.
+
+void AttackStateBehaviour::MoveBackwards(const Vector3& target) {
+    TarvixAI& agent = *tarvix;
+    const engine::Transform& self = transform();
+    const Vector3 position = self.position();
+    const Vector3 back = -self.forward();
+    const float radius = agent.navmeshAgent->radius;
+    const float height = agent.navmeshAgent->height;
+    const Vector3 behind = agent.ValidateYPoint(position + back * (height - 0.25f));
+    const Vector3 destination(behind.x, position.y, behind.z + 0.5f);
+    const engine::LayerMask obstacles =
+        agent.vision.layersToDetect | agentLayersToCall | strafeLayersToAvoid;
+    const Vector3 origin = position + agent.centerPosition;
+    if (engine::Physics::Raycast(origin, back, 2.0f * radius + 0.3f, obstacles) ||
+        !agent.IsPathReachable(destination, false)) {
+        IdlePosition();
+        return;
+    }
+    if (isStrafing) {
+        const Vector3 further(behind.x, position.y, behind.z + 0.5f + moveBackwardsDistance * 0.5f);
+        if (engine::Physics::Raycast(origin, back, moveBackwardsDistance / 1.5f + radius,
+                                     obstacles) ||
+            !agent.IsPathReachable(further, false)) {
+            IdlePosition();
+            return;
+        }
+    }
+    agent.RotateTo(target, turnSpeed);
+    agent.MoveTo(destination, moveBackwardsSpeed, 0.0f, moveBackwardsAnim, moveBackwardsAnimT,
+                 "backwards", 0.0f);
+    idle = false;
+    isStrafing = false;
+    isStrafeWait = false;
+}
+
+// ---- Calling other agents.
+
+void AttackStateBehaviour::CallOthers() {
+    TarvixAI& agent = *tarvix;
+    engine::GameObject* enemy = agent.enemyToAttack.get();
+    if (!callOthers || !enemy) {
+        return;
+    }
+    _callOthers += engine::Time::deltaTime();
+    if (_callOthers < callOthersTime) {
+        return;
+    }
+    _callOthers = 0.0f;
+    const int found = engine::Physics::OverlapSphereNonAlloc(
+        transform().position(), callRadius, callHits.data(), static_cast<int>(callHits.size()),
+        agentLayersToCall);
+    for (int i = 0; i < found; ++i) {
+        const engine::Transform& hit = callHits[i]->transform();
+        if (hit.IsChildOf(enemy->transform()) || hit.IsChildOf(transform())) {
+            continue;
+        }
+        TarvixAI* other = hit.gameObject().GetComponent<TarvixAI>();
+        const AttackStateBehaviour* answer =
+            other ? hit.gameObject().GetComponent<AttackStateBehaviour>() : nullptr;
+        if (!answer || !answer->receiveCallFromOthers || other->enemyToAttack) {
+            continue;
+        }
+        if (other->captureEnemyTimeStamp > agent.captureEnemyTimeStamp) {
+            continue;
+        }
+        const Vector3 drawn = other->RandomSpherePoint(agent.enemyColPoint, -1.0f, true);
+        // A failed draw would read as "no point": send the agent to the enemy point instead.
+        other->checkEnemyPosition = PointFound(drawn) ? drawn : agent.enemyColPoint;
+        other->TurnToAttackState();
+    }
+}
+
+// ---- Strafing.
+
+void AttackStateBehaviour::TriggerStrafe() {
+    if (isStrafeWait || isStrafing) {
+        return;
+    }
+    strafeDir = strafeDirection == StrafeDirection::LeftAndRight
+                    ? engine::Random::Range(0, 2)
+                    : static_cast<int>(strafeDirection);
+    _strafeTime = strafeTime.x == -1.0f && strafeTime.y == -1.0f
+                      ? std::numeric_limits<float>::infinity()
+                      : engine::Random::Range(strafeTime.x, strafeTime.y);
+    _strafeWaitTime = engine::Random::Range(strafeWaitTime.x, strafeWaitTime.y);
+    isStrafeWait = true;
+}
+
+void AttackStateBehaviour::StrafeWaitTimer() {
+    if (!idle) {
+        _strafeWaitTimer = 0.0f;
+        isStrafeWait = false;
+        return;
+    }
+    if (!isStrafeWait) {
+        return;
+    }
+    Play(idleAnim, idleMoveT);
+    _strafeWaitTimer += engine::Time::deltaTime();
+    if (_strafeWaitTimer >= _strafeWaitTime) {
+        isStrafing = true;
+        isStrafeWait = false;
+        _strafeWaitTimer = 0.0f;
+    }
+}
+
+void AttackStateBehaviour::Strafe() {
+    if (idle) {
+        StrafeMovement(strafeDir);
+    } else {
+        StopStrafe();
+    }
+}
+
+void AttackStateBehaviour::StopStrafe() {
+    _strafingTimer = 0.0f;
+    isStrafing = false;
+}
+
+void AttackStateBehaviour::ValidateFlags() {
+    if (!strafe) {
+        isStrafing = false;
+        isStrafeWait = false;
+    }
+}
+
+void AttackStateBehaviour::StrafeMovement(int direction) {
+    TarvixAI& agent = *tarvix;
+    const engine::Transform& self = transform();
+    const Vector3 position = self.position();
+    const bool left = direction == 0;
+    const Vector3 side = left ? -self.right() : self.right();
+    const float radius = agent.navmeshAgent->radius;
+    const float height = agent.navmeshAgent->height;
+    const Vector3 enemyPoint = agent.enemyColPoint;
+    const Vector3 cross =
+        agent.ValidateYPoint(left ? Vector3::Cross(enemyPoint - position, Vector3::up())
+                                  : Vector3::Cross(position - enemyPoint, Vector3::up()));
+    const Vector3 destination =
+        Vector3(position.x + cross.x, position.y, position.z + cross.z + 0.5f) -
+        side * (agent.distanceToEnemy - 1.0f);
+    const Vector3 centre = agent.centerPosition;
+    const float sideOffset = left ? -(radius + 0.7f) : radius + 0.7f;
+    const Vector3 sideOrigin = self.TransformPoint({centre.x + sideOffset, centre.y, centre.z});
+    const float reach = 2.0f * radius + 0.5f * height;
+
+    if (strafeCheckPathElapsed >= 5) {
+        strafeCheckPathElapsed = 0;
+        if (!agent.IsPointOnNavMesh(agent.ValidateYPoint(position), radius)) {
+            StopStrafe();
+            return;
+        }
+        if (!agent.IsPathReachable(agent.ValidateYPoint(position + side * reach), false)) {
+            StopOrChangeStrafeDirection();
+            return;
+        }
+    }
+    ++strafeCheckPathElapsed;
+
+    const engine::LayerMask obstacles =
+        strafeLayersToAvoid | agent.vision.hostileAndAlertLayers | agent.vision.layersToDetect;
+    const int count =
+        engine::Physics::SphereCastNonAlloc(position + centre, 0.15f, side, strafeHits.data(),
+                                            static_cast<int>(strafeHits.size()), reach, obstacles);
+    for (int i = 0; i < count; ++i) {
+        const engine::RaycastHit& hit = strafeHits[i];
+        const bool own =
+            hit.transform && (self.IsChildOf(*hit.transform) || hit.transform->IsChildOf(self));
+        if (own || hit.distance == 0.0f || !PointFound(hit.point)) {
+            continue;
+        }
+        StopOrChangeStrafeDirection();
+        return;
+    }
+    const engine::Transform& enemy = agent.enemyToAttack->transform();
+    const Vector3 sight = enemyPoint - sideOrigin;
+    if (!agent.CheckTargetVisibleWithRay(
+            enemy, sideOrigin, sight, (enemyPoint - position).magnitude() + 5.0f,
+            agent.vision.hostileAndAlertLayers | agent.vision.layersToDetect)) {
+        StopOrChangeStrafeDirection();
+        return;
+    }
+    isStrafing = true;
+    agent.RotateTo(enemy.position(), 20.0f);
+    agent.MoveTo(destination, strafeSpeed, 0.0f, left ? leftStrafeAnim : rightStrafeAnim,
+                 strafeAnimT, left ? "left" : "right", 0.0f);
+    _strafingTimer += engine::Time::deltaTime();
+    if (_strafingTimer >= _strafeTime) {
+        StopStrafe();
+    }
+}
+
+void AttackStateBehaviour::StopOrChangeStrafeDirection() {
+    if (strafeDirection == StrafeDirection::LeftAndRight) {
+        // Blocked on both sides this flips every frame, as tuned.
+        strafeDir = 1 - strafeDir;
+        Play(idleAnim, idleMoveT);
+        return;
+    }
+    StopStrafe();
+}
+
+}  // namespace TarvixAISpace

@@ -1,0 +1,259 @@
+#include "ai/behaviours/alert_state_behaviour.h"
+#include "ai/behaviours/attack_state_behaviour.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/navigation/nav_mesh_agent.h"
+
+namespace TarvixAISpace {
+
+using engine::Vector3;
+using AudioType = AudioScriptable::AudioType;
+
+// ---- Walking to a handed-over or last known point.
+
+void AttackStateBehaviour::InvestigateHandedPoint() {
+    ResetSearching();
+    const Vector3 point = tarvix->checkEnemyPosition;
+    const WalkStep step =
+        WalkTo(*tarvix, point, moveSpeed, turnSpeed, moveAnim, idleMoveT, "front", 0.0f);
+    idle = false;
+    PlayChaseAudio();
+    if (step == WalkStep::walking) {
+        return;
+    }
+    // Arrived or out of reach: the point is spent, so the search (which the point would reset
+    // every frame) can run, and an unreachable point is given up at once.
+    tarvix->checkEnemyPosition = Vector3::zero();
+    if (step == WalkStep::arrived) {
+        lastEnemyPos = point;
+        calculatedLastEnemyPos = true;
+    }
+    NoTarget();
+}
+
+void AttackStateBehaviour::GoToLocation(const Vector3& location) {
+    const WalkStep step =
+        WalkTo(*tarvix, location, moveSpeed, turnSpeed, moveAnim, idleMoveT, "front", 0.0f);
+    // A point no path reaches (the enemy lost on a ledge) is given up as soon as that shows.
+    if (step != WalkStep::walking) {
+        NoTarget();
+    }
+    idle = false;
+    PlayChaseAudio();
+}
+
+void AttackStateBehaviour::NoTarget() {
+    if (tarvix->companionMode) {
+        ReturnToAlert();
+    }
+    if (playAudioOnChase) {
+        ResetChaseAudio();
+    }
+    if (searchLocationRadius) {
+        StandingIdleAnim();
+        searchTimeElapsed += engine::Time::deltaTime();
+        if (searchTimeElapsed >= timeToStartSearch) {
+            PlaySearchStartAudio();
+            SetSearchPoint();
+            isSearching = true;
+        }
+        return;
+    }
+    if (!returnedToAlert) {
+        tarvix->SetState(TarvixAI::State::returningToAlert);
+    }
+    turningToTarget = false;
+    returnedToAlert = true;
+    PlayReturnPatrolAudio();
+    ReturnToAlertIdle();
+    _timeToReturnAlert += engine::Time::deltaTime();
+    if (_timeToReturnAlert >= returnPatrolTime) {
+        ReturnToAlert();
+    }
+}
+
+void AttackStateBehaviour::StandingIdleAnim() {
+    Play(idleAnim, returnPatrolAnimT);
+}
+
+void AttackStateBehaviour::ReturnToAlertIdle() {
+    if (!returnPatrolAnim.empty()) {
+        Play(returnPatrolAnim, returnPatrolAnimT);
+    } else if (const AlertStateBehaviour* alert = alertStateBehaviour.get();
+               alert && !alert->idleAnim.empty()) {
+        Play(alert->idleAnim.front(), returnPatrolAnimT);
+    }
+    idle = true;
+    ResetEnemyManager();
+}
+
+void AttackStateBehaviour::ReturnToAlert() {
+    _timeToReturnAlert = 0.0f;
+    tarvix->SetState(TarvixAI::State::alert);
+}
+
+// ---- Searching.
+
+void AttackStateBehaviour::WalkSearchPoint() {
+    const AlertStateBehaviour* alert = alertStateBehaviour.get();
+    const float speed = alert ? alert->moveSpeed : moveSpeed;
+    const float turn = alert ? alert->turnSpeed : turnSpeed;
+    const std::string& anim = alert ? alert->moveAnim : moveAnim;
+    // A point no path reaches counts as visited where the agent stands.
+    if (WalkTo(*tarvix, searchLocation, speed, turn, anim, 0.25f, "front", 0.0f) ==
+            WalkStep::walking ||
+        !IsSearchPointIdleFinished()) {
+        return;
+    }
+    if (searchIndex < searchPoints) {
+        SetSearchPoint();
+    } else {
+        EndSearchExit();
+    }
+}
+
+void AttackStateBehaviour::SetSearchPoint() {
+    const float range = 2.0f * tarvix->navmeshAgent->height + 2.0f;
+    const std::optional<Vector3> point = DrawSearchPoint(
+        [&] { return tarvix->RandomSpherePoint(transform().position(), range, true); });
+    if (!point) {
+        // No mesh near the agent: the search ends here.
+        idle = true;
+        ResetEnemyManager();
+        ReturnToAlert();
+        return;
+    }
+    searchLocation = *point;
+    searchTimeElapsed = 0.0f;
+    ++searchIndex;
+}
+
+bool AttackStateBehaviour::IsSearchPointIdleFinished() {
+    Play(searchPointAnim, searchAnimsT);
+    searchTimeElapsed += engine::Time::deltaTime();
+    return searchTimeElapsed >= pointWaitTime;
+}
+
+void AttackStateBehaviour::EndSearchExit() {
+    Play(endSearchAnim, searchAnimsT);
+    PlaySearchEndAudio();
+    // Goes on from the last point's wait, so the default times make this phase one frame.
+    searchTimeElapsed += engine::Time::deltaTime();
+    if (searchTimeElapsed >= endSearchAnimTime) {
+        idle = true;
+        ResetEnemyManager();
+        ReturnToAlert();
+    }
+}
+
+void AttackStateBehaviour::ResetSearching() {
+    searchTimeElapsed = 0.0f;
+    isSearching = false;
+    searchIndex = 0;
+}
+
+// ---- Sounds.
+
+void AttackStateBehaviour::ResetAttackIdleAudio() {
+    attackIdleAudTimer = 0.0f;
+    chosenAttackIdleAudTime = -1.0f;
+    attackIdleAudioPlayed = false;
+}
+
+void AttackStateBehaviour::PlayAttackIdleAudio() {
+    if (!playAttackIdleAudio || AudioEmpty()) {
+        return;
+    }
+    if (attackIdleAudioPlayed) {
+        engine::AudioSource* source = tarvix->agentAudio.get();
+        if (!source || !source->isPlaying()) {
+            ResetAttackIdleAudio();
+        }
+        return;
+    }
+    if (chosenAttackIdleAudTime == -1.0f) {
+        chosenAttackIdleAudTime =
+            engine::Random::Range(attackIdleAudioTime.x, attackIdleAudioTime.y);
+    }
+    attackIdleAudTimer += engine::Time::deltaTime();
+    if (attackIdleAudTimer < chosenAttackIdleAudTime) {
+        return;
+    }
+    if (tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(AudioType::AttackIdle))) {
+        attackIdleAudioPlayed = true;
+    } else {
+        ResetAttackIdleAudio();
+    }
+}
+
+void AttackStateBehaviour::ReadyChaseAudio() {
+    if (!tarvix) {
+        return;
+    }
+    if (AudioEmpty() || !playAudioOnChase) {
+        shouldPlayChaseAudio = false;
+        chaseAudioPlayed = false;
+        return;
+    }
+    if (chaseAudioIsReady) {
+        return;
+    }
+    chaseAudioPlayed = false;
+    chaseAudioIsReady = true;
+    shouldPlayChaseAudio = alwaysPlayOnChase || engine::Random::Range(0, 2) != 0;
+}
+
+void AttackStateBehaviour::PlayChaseAudio() {
+    if (AudioEmpty()) {
+        return;
+    }
+    if (shouldPlayChaseAudio) {
+        if (chaseAudioPlayed) {
+            return;
+        }
+        lastPlayedChaseAudio = tarvix->audioScriptable->GetAudio(AudioType::Chase);
+        chaseAudioPlayed = tarvix->PlayAudio(lastPlayedChaseAudio);
+    }
+    chaseAudioIsReady = false;
+}
+
+void AttackStateBehaviour::ResetChaseAudio() {
+    shouldPlayChaseAudio = false;
+    chaseAudioPlayed = false;
+    chaseAudioIsReady = false;
+}
+
+void AttackStateBehaviour::PlayMoveToAttackAudio() {
+    if (!playAudioOnMoveToAttack || AudioEmpty() || moveToAttackAudioPlayed) {
+        return;
+    }
+    moveToAttackAudioPlayed = true;
+    if (alwaysPlayOnMoveToAttack || engine::Random::Range(0, 2) != 0) {
+        tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(AudioType::MoveToAttack));
+    }
+}
+
+void AttackStateBehaviour::PlaySearchStartAudio() {
+    if (playAudioOnSearchStart && !AudioEmpty()) {
+        tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(AudioType::SearchStart));
+    }
+}
+
+void AttackStateBehaviour::PlaySearchEndAudio() {
+    if (playAudioOnSearchEnd && !AudioEmpty()) {
+        tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(AudioType::SearchEnd));
+    }
+}
+
+void AttackStateBehaviour::PlayReturnPatrolAudio() {
+    if (returnPatrolAudioPlayed || AudioEmpty()) {
+        return;
+    }
+    returnPatrolAudioPlayed = true;
+    if (playAudioOnReturnPatrol) {
+        tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(AudioType::ReturnPatrol));
+    }
+}
+
+}  // namespace TarvixAISpace
