@@ -1,6 +1,8 @@
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "content/humanoid_animation.h"
 #include "content/register_content.h"
 #include "platform/core/scene_file.h"
 #include "platform/render/render_system.h"
@@ -46,6 +48,41 @@ class VehicleTemplateTest : public VehicleTest {
         return vehicle.GetComponent<Rigidbody>()->velocity().magnitude();
     }
 };
+
+// Every car template's seat mount stands beside its right door at the ground (a car rests with
+// its root about 0.75 m up), clear of the body, and the seated hips the entering clip leads to
+// lie inside the body. Read from the files: some cars carry components of other modules.
+TEST(VehicleTemplateFiles, EveryCarSeatsTheDriverInsideFromAMountBesideTheDoor) {
+    constexpr float kRestHeight = 0.75f;
+    int cars = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(VEHICLES_DATA_DIR) / "templates")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("car", 0) != 0) {
+            continue;
+        }
+        ++cars;
+        std::ifstream file(entry.path());
+        const Json car = Json::parse(file);
+        const auto at = [&](int child) {
+            const Json& p = car["children"][child]["position"];
+            return Vector3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+        };
+        float halfWidth = 0.0f;
+        for (const Json& component : car["components"]) {
+            if (component["type"] == "BoxCollider") {
+                halfWidth = component["size"][0].get<float>() * 0.5f;
+            }
+        }
+        const Vector3 mount = at(0);
+        const Vector3 hips = mount + content::HumanoidAnimation::kSeatedHips;
+        EXPECT_GT(mount.x, halfWidth + 0.35f) << name << ": the standing root clears the body";
+        EXPECT_GT(mount.x, at(4).x) << name << ": on the right door's side";
+        EXPECT_NEAR(mount.y, -kRestHeight, 0.05f) << name << ": at the ground";
+        EXPECT_LT(std::fabs(hips.x), halfWidth - 0.2f) << name << ": seated inside";
+    }
+    EXPECT_GE(cars, 2);
+}
 
 TEST_F(VehicleTemplateTest, CarsKeepTheChildOrderTheDoorHandlersExpect) {
     LogCapture log;
