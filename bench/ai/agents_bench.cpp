@@ -1,4 +1,5 @@
-// Patrolling agents with vision in a city-sized scene: ms per frame, beside the raw floor of
+// Patrolling agents with vision in a city-sized scene, and agents fighting targets in turns on
+// open ground: ms per frame, beside the raw floor of
 // the platform calls those agents made in those frames (paths, mesh samples including the
 // random destinations, mesh moves, overlaps, sight rays and the collider points they aim at),
 // replayed alone on the same inputs in the same run.
@@ -11,9 +12,11 @@
 #include <random>
 #include <vector>
 
+#include "ai/behaviours/attack_state_behaviour.h"
 #include "ai/behaviours/normal_state_behaviour.h"
 #include "ai/behaviours/patrol_state_behaviour.h"
 #include "ai/core/tarvix_ai.h"
+#include "ai/core/tarvix_ai_enemy_manager.h"
 #include "platform/animation/animation.h"
 #include "platform/core/core.h"
 #include "platform/navigation/navigation.h"
@@ -133,11 +136,12 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
 
 // One platform call an agent made, with its inputs: replayed alone for the floor.
 struct Query {
-    enum class Kind : uint8_t { Sample, Path, Move, Overlap, Ray, ClosestPoint, Bounds };
+    enum class Kind : uint8_t { Sample, Path, Move, Overlap, Ray, SphereAll, ClosestPoint, Bounds };
     Kind kind = Kind::Sample;
-    Vector3 a;           // point, origin, path start or move offset
-    Vector3 b;           // ray direction or path end
-    float reach = 0.0f;  // sample distance, overlap radius or ray length
+    Vector3 a;            // point, origin, path start or move offset
+    Vector3 b;            // ray direction or path end
+    float reach = 0.0f;   // sample distance, overlap radius or ray length
+    float radius = 0.0f;  // sphere cast radius
     int areaMask = engine::NavMeshAreas::kAllAreas;
     int agentType = 0;
     engine::LayerMask layers = engine::LayerMask::All();
@@ -184,6 +188,13 @@ struct Query {
         q.b = direction;
         q.reach = length;
         q.layers = mask;
+        return q;
+    }
+    static Query SphereAll(const Vector3& origin, float radius, const Vector3& direction,
+                           float length, engine::LayerMask mask) {
+        Query q = Ray(origin, direction, length, mask);
+        q.kind = Kind::SphereAll;
+        q.radius = radius;
         return q;
     }
     static Query Closest(engine::Collider* c, const Vector3& point) {
@@ -443,18 +454,18 @@ class QueryPlanner {
 };
 
 // Replays one frame's calls; ray results are sorted as the agents sort them.
-void Replay(City& city, const std::vector<Query>& queries, engine::NavMeshPath& path,
+void Replay(engine::NavMeshWorld& nav, const std::vector<Query>& queries, engine::NavMeshPath& path,
             std::array<engine::Collider*, 20>& found, std::array<engine::RaycastHit, 64>& hits) {
     for (const Query& q : queries) {
         switch (q.kind) {
             case Query::Kind::Sample: {
                 engine::NavMeshHit hit;
-                city.nav->SamplePosition(q.a, hit, q.reach, q.areaMask, q.agentType);
+                nav.SamplePosition(q.a, hit, q.reach, q.areaMask, q.agentType);
                 break;
             }
             case Query::Kind::Path:
                 path.ClearCorners();
-                city.nav->CalculatePath(q.a, q.b, q.areaMask, path);
+                nav.CalculatePath(q.a, q.b, q.areaMask, path);
                 break;
             case Query::Kind::Move:
                 q.mover->Move(q.a);
@@ -467,6 +478,12 @@ void Replay(City& city, const std::vector<Query>& queries, engine::NavMeshPath& 
                 const int n = engine::Physics::RaycastNonAlloc(
                     q.a, q.b, hits.data(), static_cast<int>(hits.size()), q.reach, q.layers);
                 engine::Physics::SortByDistance(hits.data(), n);
+                break;
+            }
+            case Query::Kind::SphereAll: {
+                const int n = engine::Physics::SphereCastNonAlloc(q.a, q.radius, q.b, hits.data(),
+                                                                  7, q.reach, q.layers);
+                benchmark::DoNotOptimize(n);
                 break;
             }
             case Query::Kind::ClosestPoint:
@@ -486,7 +503,7 @@ void Replay(City& city, const std::vector<Query>& queries, engine::NavMeshPath& 
 [[gnu::noipa]] void FloorFrame(City& city, const std::vector<Query>& queries,
                                engine::NavMeshPath& path, std::array<engine::Collider*, 20>& found,
                                std::array<engine::RaycastHit, 64>& hits) {
-    Replay(city, queries, path, found, hits);
+    Replay(*city.nav, queries, path, found, hits);
 }
 [[gnu::noipa]] void EngineFrame(City& city) {
     city.scene.Step(kFrame);
@@ -567,6 +584,293 @@ void BM_PatrollingAgents(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PatrollingAgents)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- Agents fighting targets in turns.
+
+// 200 x 200 m of open ground, targets on a grid 14 m apart, five melee agents around each;
+// every target's manager hands out a turn each second. The agents chase, strafe, back away
+// and attack.
+struct Arena {
+    static constexpr int kAgentsPerTarget = 5;
+    engine::Scene scene;
+    engine::NavMeshWorld* nav = nullptr;
+    std::vector<TarvixAI*> agents;
+    std::vector<TarvixAISpace::AttackStateBehaviour*> fights;
+    FrameMark* beforeAgents = nullptr;
+    FrameMark* afterAgents = nullptr;
+
+    explicit Arena(int agentCount) {
+        engine::Log::SetStderrEnabled(false);
+        engine::TimeState::Get().Reset();
+        engine::Random::Seed(42);
+        scene.AddSystem<engine::PhysicsWorld>();
+        nav = &scene.AddSystem<engine::NavMeshWorld>();
+        scene.AddSystem<engine::AnimationSystem>();
+        nav->bakeOnSceneLoad = false;
+        beforeAgents = &scene.CreateObject("BeforeAgents").AddComponent<FrameMark>();
+        engine::GameObject& ground = scene.CreateObject("Ground");
+        ground.transform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<engine::BoxCollider>().SetSize({200, 1, 200});
+        nav->BakeFromScene(scene);
+        auto controller = std::make_shared<engine::AnimatorController>("BenchFighter");
+        controller->AddLayer("Base");
+        for (const char* name :
+             {"Idle", "Run", "Strafe Left", "Strafe Right", "Walk Backwards", "Melee Attack"}) {
+            controller->AddState(0, name, nullptr);
+        }
+        const int targets = (agentCount + kAgentsPerTarget - 1) / kAgentsPerTarget;
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(targets))));
+        for (int t = 0; t < targets; ++t) {
+            const Vector3 at(-91.0f + 14.0f * static_cast<float>(t % side), 0,
+                             -91.0f + 14.0f * static_cast<float>(t / side));
+            MakeTarget(at);
+            for (int k = 0; k < kAgentsPerTarget && static_cast<int>(agents.size()) < agentCount;
+                 ++k) {
+                const float angle = engine::Random::Range(0.0f, 360.0f);
+                const float distance = engine::Random::Range(4.0f, 7.0f);
+                const Vector3 offset =
+                    engine::Quaternion::Euler(0, angle, 0) * Vector3::forward() * distance;
+                MakeAgent(at + offset, angle + 180.0f, controller);
+            }
+        }
+        afterAgents = &scene.CreateObject("AfterAgents").AddComponent<FrameMark>();
+    }
+
+    void MakeTarget(const Vector3& at) {
+        engine::GameObject& object = scene.CreateObject("Player");
+        object.SetTag("Player");
+        object.SetLayer(kHostileLayer);
+        object.transform().SetPosition(at);
+        object.AddComponent<engine::Rigidbody>().SetKinematic(true);
+        auto& capsule = object.AddComponent<engine::CapsuleCollider>();
+        capsule.SetCenter({0, 0.9f, 0});
+        capsule.SetHeight(1.8f);
+        capsule.SetRadius(0.3f);
+        object.AddComponent<TarvixAIEnemyManager>().attackTimer = 1.0f;
+    }
+
+    void MakeAgent(const Vector3& at, float yaw,
+                   std::shared_ptr<engine::AnimatorController> controller) {
+        engine::GameObject& object = scene.CreateObject("Fighter");
+        object.SetLayer(kAgentLayer);
+        object.transform().SetPositionAndRotation(at, engine::Quaternion::Euler(0, yaw, 0));
+        TarvixAI& agent = object.AddComponent<TarvixAI>();
+        object.AddComponent<engine::NavMeshAgent>();
+        auto& capsule = object.AddComponent<engine::CapsuleCollider>();
+        capsule.SetCenter({0, 0.9f, 0});
+        object.AddComponent<engine::Animator>().controller = controller;
+        auto& fight = object.AddComponent<TarvixAISpace::AttackStateBehaviour>();
+        fight.idleAnim = "Idle";
+        fight.moveAnim = "Run";
+        fight.distanceFromEnemy = 3.0f;
+        fight.attacks = {{"Melee Attack", 0.8f, 0.1f, false, 0}};
+        fight.moveBackwards = true;
+        fight.moveBackwardsDistance = 1.5f;
+        fight.moveBackwardsAnim = "Walk Backwards";
+        fight.strafe = true;
+        fight.strafeTime = {1.0f, 2.0f};
+        fight.leftStrafeAnim = "Strafe Left";
+        fight.rightStrafeAnim = "Strafe Right";
+        fight.strafeLayersToAvoid = engine::LayerMask::Of(kAgentLayer);
+        agent.attackStateBehaviour = &fight;
+        agent.useNormalStateOnAwake = false;
+        agent.useAlertStateOnAwake = true;
+        agent.vision.hostileTags = {"Player"};
+        agent.vision.hostileAndAlertLayers = engine::LayerMask::Of(kHostileLayer);
+        agent.vision.layersToDetect = engine::LayerMask::Of(0);
+        agents.push_back(&agent);
+        fights.push_back(&fight);
+    }
+};
+
+// A fighter's state between two frames: what its next update reads and what it did.
+struct FighterSnapshot {
+    Vector3 position;
+    Vector3 enemyColPoint;
+    TarvixAI::State state = TarvixAI::State::alert;
+    bool hasEnemy = false;
+    int pulsePhase = 0;
+    int checkPathElapsed = 0;
+    int strafeCheckPathElapsed = 0;
+    bool strafing = false;
+    bool attackStarted = false;
+    std::string anim;
+};
+
+FighterSnapshot SnapshotFighter(const TarvixAI& agent,
+                                const TarvixAISpace::AttackStateBehaviour& fight) {
+    return {
+        agent.transform().position(),           agent.enemyColPoint,      agent.state,
+        static_cast<bool>(agent.enemyToAttack), agent.visionPulsePhase(), fight.checkPathElapsed,
+        fight.strafeCheckPathElapsed,           fight.isStrafing,         fight.startAttackTimer,
+        agent.animManager.currentState};
+}
+
+// Rebuilds the platform calls of one fighter's frame from its snapshots, by the phase it was
+// in: the vision pulse (overlap, collider points, three sight rays per collider, the ground
+// point), the reachability test every third engaging frame (bounds, a ray down, a path), a
+// chase or a backing step (mesh samples, a path and a move; backing adds its ray and path
+// test), a strafe step (the sphere cast, the sight ray, the walk; every fifth step the mesh
+// and side-path test) and the ray before an attack.
+class FightPlanner {
+  public:
+    explicit FightPlanner(Arena& arena) : arena_(arena) {}
+
+    void AgentFrame(TarvixAI& agent, const FighterSnapshot& before, const FighterSnapshot& after,
+                    std::vector<Query>& out) {
+        const Vector3 eye = before.position + agent.centerPosition;
+        if (before.pulsePhase >= agent.vision.pulseRate) {
+            Pulse(agent, before, eye, out);
+        }
+        if (!after.hasEnemy || after.state != TarvixAI::State::attack) {
+            return;
+        }
+        if (before.checkPathElapsed >= 3) {
+            if (engine::Collider* c = agent.enemyToAttack->GetComponent<engine::Collider>()) {
+                out.push_back(Query::BoundsOf(c));
+                const engine::Bounds box = c->bounds();
+                out.push_back(Query::Ray(box.center - box.extents, Vector3::down(),
+                                         engine::Physics::kInfinity, agent.groundLayers));
+            }
+            Walk(before.position, before.enemyColPoint, nullptr, Vector3::zero(), out);
+        }
+        const Vector3 moved = after.position - before.position;
+        if (after.anim == "Walk Backwards" && moved.sqrMagnitude() > 0.0f) {
+            out.push_back(Query::Ray(eye, -agent.transform().forward(), 1.3f, LayerMask()));
+            Walk(before.position, after.position, nullptr, Vector3::zero(), out);
+            Walk(before.position, after.position, agent.navmeshAgent.get(), moved, out);
+        } else if (after.strafing && moved.sqrMagnitude() > 0.0f) {
+            if (before.strafeCheckPathElapsed >= 5) {
+                out.push_back(Query::Sample(before.position, 0.3f));
+                out.push_back(Query::Sample(before.position, 0.5f));
+                Walk(before.position, after.position, nullptr, Vector3::zero(), out);
+            }
+            out.push_back(Query::SphereAll(eye, 0.15f, moved, 1.8f, LayerMask()));
+            out.push_back(Query::Ray(eye, before.enemyColPoint - eye, 10.0f, LayerMask()));
+            Walk(before.position, after.position, agent.navmeshAgent.get(), moved, out);
+        } else if (after.anim == "Run" && moved.sqrMagnitude() > 0.0f) {
+            Walk(before.position, before.enemyColPoint, agent.navmeshAgent.get(), moved, out);
+        }
+        if (after.attackStarted && !before.attackStarted) {
+            out.push_back(Query::Ray(eye, before.enemyColPoint - eye, 10.0f, LayerMask()));
+        }
+    }
+
+  private:
+    static engine::LayerMask LayerMask() {
+        return engine::LayerMask::Of(0) | engine::LayerMask::Of(kHostileLayer) |
+               engine::LayerMask::Of(kAgentLayer);
+    }
+
+    // Both ends checked against the mesh, the path, and the move when there is one.
+    void Walk(const Vector3& from, const Vector3& to, engine::NavMeshAgent* mover,
+              const Vector3& moved, std::vector<Query>& out) {
+        out.push_back(Query::Sample(from, 0.3f));
+        out.push_back(Query::Sample(to, 0.3f));
+        out.push_back(Query::Path(from, to));
+        if (mover) {
+            out.push_back(Query::Move(mover, moved));
+        }
+    }
+
+    void Pulse(TarvixAI& agent, const FighterSnapshot& before, const Vector3& eye,
+               std::vector<Query>& out) {
+        const float range = before.state == TarvixAI::State::attack
+                                ? agent.vision.visionDuringAttackState.sightRange
+                                : agent.vision.visionDuringAlertState.sightRange;
+        const engine::LayerMask hostile = agent.vision.hostileAndAlertLayers;
+        out.push_back(Query::Overlap(before.position, range, hostile));
+        const int count = engine::Physics::OverlapSphereNonAlloc(
+            before.position, range, found_.data(), static_cast<int>(found_.size()), hostile);
+        const engine::LayerMask layers = agent.vision.layersToDetect | hostile;
+        for (int i = 0; i < std::min(count, 5); ++i) {
+            engine::Collider* c = found_[i];
+            out.push_back(Query::Closest(c, eye));
+            out.push_back(Query::BoundsOf(c));
+            for (int ray = 0; ray < 3; ++ray) {
+                out.push_back(Query::Closest(c, eye));
+                out.push_back(Query::Ray(eye, c->ClosestPoint(eye) - eye, range + 5.0f, layers));
+            }
+        }
+        out.push_back(Query::Sample(before.enemyColPoint, 0.3f));
+    }
+
+    Arena& arena_;
+    std::array<engine::Collider*, 20> found_{};
+};
+
+// As the patrol case: the fighters' frames stepped one by one with their calls rebuilt
+// (untimed), then those calls replayed alone for the floor.
+void BM_FightingAgents(benchmark::State& state) {
+    const int agentCount = static_cast<int>(state.range(0));
+    Arena arena(agentCount);
+    arena.scene.Run(kWarmupFrames, kFrame);
+    double agentsMs = 0.0;
+    double updatesMs = 0.0;
+    double floorMs = 0.0;
+    double frames = 0.0;
+    double calls = 0.0;
+    double attacksStarted = 0.0;
+    double strafingFrames = 0.0;
+    FightPlanner planner(arena);
+    std::vector<std::vector<Query>> recorded(kTimedFrames);
+    std::vector<FighterSnapshot> before(agentCount);
+    engine::NavMeshPath path;
+    std::array<engine::Collider*, 20> found{};
+    std::array<engine::RaycastHit, 64> hits;
+    for (auto _ : state) {
+        std::vector<Vector3> standing;
+        for (TarvixAI* agent : arena.agents) {
+            standing.push_back(agent->transform().position());
+        }
+        for (int frame = 0; frame < kTimedFrames; ++frame) {
+            for (int i = 0; i < agentCount; ++i) {
+                before[i] = SnapshotFighter(*arena.agents[i], *arena.fights[i]);
+            }
+            const auto started = std::chrono::steady_clock::now();
+            arena.scene.Step(kFrame);
+            agentsMs += Milliseconds(started);
+            updatesMs += std::chrono::duration<double, std::milli>(arena.afterAgents->at -
+                                                                   arena.beforeAgents->at)
+                             .count();
+            recorded[frame].clear();
+            for (int i = 0; i < agentCount; ++i) {
+                const FighterSnapshot after = SnapshotFighter(*arena.agents[i], *arena.fights[i]);
+                planner.AgentFrame(*arena.agents[i], before[i], after, recorded[frame]);
+                attacksStarted += after.attackStarted && !before[i].attackStarted ? 1.0 : 0.0;
+                strafingFrames += after.strafing ? 1.0 : 0.0;
+            }
+            calls += static_cast<double>(recorded[frame].size());
+        }
+        std::vector<Vector3> fought;
+        for (TarvixAI* agent : arena.agents) {
+            fought.push_back(agent->transform().position());
+        }
+        for (size_t i = 0; i < arena.agents.size(); ++i) {
+            arena.agents[i]->navmeshAgent->Warp(standing[i]);
+        }
+        for (const std::vector<Query>& queries : recorded) {
+            const auto started = std::chrono::steady_clock::now();
+            Replay(*arena.nav, queries, path, found, hits);
+            floorMs += Milliseconds(started);
+        }
+        for (size_t i = 0; i < arena.agents.size(); ++i) {
+            arena.agents[i]->navmeshAgent->Warp(fought[i]);
+        }
+        frames += kTimedFrames;
+    }
+    state.counters["ms_per_frame"] = agentsMs / frames;
+    state.counters["floor_ms_per_frame"] = floorMs / frames;
+    state.counters["agent_updates_ms_per_frame"] = updatesMs / frames;
+    state.counters["ratio_updates_to_floor"] = updatesMs / floorMs;
+    state.counters["ratio_to_floor"] = agentsMs / floorMs;
+    state.counters["us_per_agent_frame"] = agentsMs * 1000.0 / (frames * agentCount);
+    state.counters["calls_per_agent_frame"] = calls / (frames * agentCount);
+    state.counters["attacks_per_second"] = attacksStarted / (frames * kFrame);
+    state.counters["strafing_share"] = strafingFrames / (frames * agentCount);
+}
+
+BENCHMARK(BM_FightingAgents)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include <fstream>
 
+#include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/behaviours/flee_behaviour.h"
 #include "ai/register/register_ai_components.h"
 #include "ai_fixture.h"
 #include "content/humanoid_animation.h"
@@ -52,6 +54,45 @@ TEST_F(AgentTemplateTest, InstantiatesAnAgentThatPatrolsTheMesh) {
     RunSeconds(3.0f);
     EXPECT_GT(Flat(object->transform().position(), start), 1.0f);
     EXPECT_TRUE(agent->IsPointOnNavMesh(object->transform().position(), 0.1f));
+}
+
+// The variants: the same humanoid with a fighting or fleeing behaviour in the attack slot,
+// whose animation states the humanoid has.
+TEST_F(AgentTemplateTest, TheVariantsCarryTheirAttackSlotBehaviourAndItsAnimations) {
+    struct Case {
+        const char* file;
+        bool flees;
+        std::vector<std::string> anims;
+    };
+    const Case cases[] = {
+        {"templates/agent_melee.json",
+         false,
+         {"Alert Run", "Melee Attack", "Strafe Left", "Strafe Right", "Walk Backwards", "Search"}},
+        {"templates/agent_ranged.json",
+         false,
+         {"Alert Run", "Shoot", "Strafe Left", "Strafe Right", "Walk Backwards", "Search"}},
+        {"templates/agent_civilian.json", true, {"Run"}},
+    };
+    for (const Case& c : cases) {
+        auto variant = engine::Template::FromFile(c.file);
+        ASSERT_TRUE(variant) << c.file;
+        GameObject* object = variant->Instantiate(scene, {-5, 0, -5}, Quaternion::identity());
+        TarvixAI* agent = object->GetComponent<TarvixAI>();
+        Run(1);
+        engine::Component* slot = agent->attackStateBehaviour.get();
+        ASSERT_NE(slot, nullptr) << c.file;
+        EXPECT_EQ(dynamic_cast<TarvixAISpace::FleeBehaviour*>(slot) != nullptr, c.flees);
+        if (auto* attack = dynamic_cast<TarvixAISpace::AttackStateBehaviour*>(slot)) {
+            // Loaded, so validated: the backing distance stays below the fighting one.
+            EXPECT_LT(attack->moveBackwardsDistance, attack->distanceFromEnemy) << c.file;
+            EXPECT_EQ(attack->ranged, std::string(c.file).find("ranged") != std::string::npos);
+        }
+        for (const std::string& anim : c.anims) {
+            EXPECT_TRUE(agent->animManager.CheckAnimExists(anim)) << c.file << " " << anim;
+        }
+        EXPECT_FALSE(slot->enabled());
+        scene.Destroy(*object);
+    }
 }
 
 TEST_F(AgentTemplateTest, TheTemplatesAgentSeesTheTargetWithItsHead) {
