@@ -33,7 +33,7 @@ endfunction()
 
 # sandbox_test(<name> LABEL <label> [TIMEOUT <seconds>] [DEPS <targets>...]): one GoogleTest
 # executable from every source in the current folder, each test carrying the ctest label (and
-# its own timeout when given, for long soaks).
+# its own timeout when given, for long soaks). Tests read the game's data from the source tree.
 function(sandbox_test name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -42,10 +42,12 @@ function(sandbox_test name)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    set(data_root "SANDBOX_DATA_ROOT=${PROJECT_SOURCE_DIR}/game")
     if(ARG_TIMEOUT)
         gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
-                             DISCOVERY_TIMEOUT 60)
+                             ENVIRONMENT ${data_root} DISCOVERY_TIMEOUT 60)
     else()
-        gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${data_root}
+                             DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()

@@ -49,7 +49,6 @@ void InstallSystems(engine::Scene& scene, bool windowed) {
 }
 
 void RegisterScenes() {
-    engine::SceneFile::SetDataRoot(SANDBOX_DATA_DIR);
     engine::RegisterInputComponents();
     engine::RegisterUiComponents();
     engine::RegisterPhysicsComponents();

@@ -1,10 +1,9 @@
 #include "world/build_settings.h"
 
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
+#include "platform/core/data_files.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_file.h"
 
@@ -27,16 +26,14 @@ engine::Color ReadColor(const engine::Json& value) {
 
 BuildSettings ReadFile() {
     BuildSettings settings;
-    const std::string path = engine::SceneFile::DataRoot() + "/" + kFileName;
-    std::ifstream file(path);
-    if (!file) {
+    const std::string path = engine::DataFiles::FullPath(kFileName);
+    std::string text;
+    std::string error;
+    if (!engine::DataFiles::ReadText(kFileName, text, error)) {
         engine::Log::Error(path + ": no build settings; adverts and the studio page are off");
         return settings;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
-    if (!BuildSettings::Parse(text.str(), settings, error)) {
+    if (!BuildSettings::Parse(text, settings, error)) {
         engine::Log::Error(path + ": " + error);
         return BuildSettings();
     }

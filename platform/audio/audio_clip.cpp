@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "platform/core/data_files.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -80,13 +79,12 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWavFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        Log::Error("Cannot open sound file \"" + path + "\"");
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    if (!DataFiles::ReadBytes(path, bytes, problem)) {
+        Log::Error("Cannot open sound file \"" + path + "\": " + problem);
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                               std::istreambuf_iterator<char>());
     return FromWavBytes(path, bytes.data(), bytes.size());
 }
 

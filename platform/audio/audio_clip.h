@@ -18,8 +18,8 @@ class AudioClip {
     // [1000, 192000] Hz is refused (nullptr).
     static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> samples,
                                                   int sampleRate);
-    // A RIFF/WAVE file: PCM 8, 16, 24 or 32 bit, or 32-bit float, any channel count. nullptr
-    // (after logging an error naming the file) when it cannot be read.
+    // A RIFF/WAVE file under the data root: PCM 8, 16, 24 or 32 bit, or 32-bit float, any
+    // channel count. nullptr (after logging an error naming the file) when it cannot be read.
     static std::shared_ptr<AudioClip> FromWavFile(const std::string& path);
     static std::shared_ptr<AudioClip> FromWavBytes(std::string name, const uint8_t* bytes,
                                                    size_t size);

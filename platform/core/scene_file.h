@@ -22,7 +22,7 @@ bool Load(Scene& scene, const Json& description, const std::string& sourceName);
 bool LoadFile(Scene& scene, const std::string& relativePath);
 // Writes live objects (roots with their subtrees) back to the file format.
 Json Save(const std::vector<GameObject*>& roots);
-// The folder relative paths resolve under (the game's data folder by default).
+// The data root relative paths resolve under (DataFiles::Root(): found at run time by default).
 void SetDataRoot(std::string folder);
 const std::string& DataRoot();
 }  // namespace SceneFile

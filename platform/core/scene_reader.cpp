@@ -1,7 +1,6 @@
-#include <filesystem>
-#include <fstream>
 #include <set>
 
+#include "platform/core/data_files.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
@@ -11,45 +10,13 @@ namespace engine {
 
 using scenefile::ReadJsonFile;
 
-namespace {
-
-std::string& DataRootStorage() {
-    static std::string root = ".";
-    return root;
-}
-
-// Only plain relative paths inside the data folder are opened: no absolute paths, no "..".
-bool ResolveDataPath(const std::string& relative, std::filesystem::path& resolved,
-                     std::string& problem) {
-    const std::filesystem::path path(relative);
-    if (relative.empty() || path.is_absolute() || path.has_root_name()) {
-        problem = "only paths relative to the data folder are allowed";
-        return false;
-    }
-    for (const auto& part : path) {
-        if (part == "..") {
-            problem = "paths may not leave the data folder";
-            return false;
-        }
-    }
-    resolved = std::filesystem::path(DataRootStorage()) / path;
-    return true;
-}
-
-}  // namespace
-
 bool scenefile::ReadJsonFile(const std::string& relative, Json& out, std::string& problem) {
-    std::filesystem::path path;
-    if (!ResolveDataPath(relative, path, problem)) {
-        return false;
-    }
-    std::ifstream stream(path);
-    if (!stream) {
-        problem = "cannot open the file";
+    std::string text;
+    if (!DataFiles::ReadText(relative, text, problem)) {
         return false;
     }
     try {
-        out = Json::parse(stream);
+        out = Json::parse(text);
     } catch (const Json::parse_error& error) {
         problem = std::string("malformed JSON: ") + error.what();
         return false;
@@ -296,10 +263,10 @@ void ApplyLayerNames(const Json& layers, LoadContext& context) {
 namespace SceneFile {
 
 void SetDataRoot(std::string folder) {
-    DataRootStorage() = std::move(folder);
+    DataFiles::SetRoot(std::move(folder));
 }
 const std::string& DataRoot() {
-    return DataRootStorage();
+    return DataFiles::Root();
 }
 
 bool Load(Scene& scene, const Json& description, const std::string& sourceName) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/data_files.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -54,9 +55,16 @@ Texture::Texture(int width, int height, const Color& fill)
 }
 
 std::shared_ptr<Texture> Texture::FromFile(const std::string& path) {
+    std::vector<uint8_t> file;
+    std::string problem;
+    if (!DataFiles::ReadBytes(path, file, problem)) {
+        Log::Error("texture: cannot read \"" + path + "\": " + problem);
+        return nullptr;
+    }
     int width = 0, height = 0, channels = 0;
     stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    unsigned char* data = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width,
+                                                &height, &channels, 4);
     if (!data || width > kMaxSize || height > kMaxSize) {
         Log::Error("texture: cannot read \"" + path + "\"");
         stbi_image_free(data);

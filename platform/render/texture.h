@@ -22,7 +22,8 @@ class Texture {
 
     // A texture filled with one colour; sizes are clamped to 1..kMaxSize.
     Texture(int width, int height, const Color& fill = Color::white());
-    // A PNG (or JPEG, BMP, TGA) file; nullptr after logging when it cannot be read.
+    // A PNG (or JPEG, BMP, TGA) file under the data root; nullptr after logging when it cannot
+    // be read.
     static std::shared_ptr<Texture> FromFile(const std::string& path);
 
     int width() const { return width_; }

@@ -10,17 +10,24 @@
 
 namespace engine {
 
-// A TrueType font rasterised once into a texture atlas (printable ASCII, 32..126; other
-// characters draw as '?'). Text is laid out in pixels with +y up; sizes are the font's pixel
-// height (> 0).
+// Decodes the UTF-8 character starting at byte `at` and moves `at` past it; malformed,
+// overlong or truncated sequences give U+FFFD and skip at least one byte.
+char32_t DecodeUtf8(std::string_view text, size_t& at);
+
+// A TrueType font rasterised once into a texture atlas (U+0020..U+00FF: printable ASCII and
+// Latin-1; other characters draw as '?'). Text is UTF-8, laid out in pixels with +y up; sizes
+// are the font's pixel height (> 0).
 class Font {
   public:
+    // The game's font, shipped in the data folder with its licence.
+    static constexpr const char* kDefaultPath = "fonts/DejaVuSans.ttf";
     // Pixel height the atlas is rasterised at; larger text is scaled from it.
     static constexpr float kBakeHeight = 48.0f;
 
-    // Reads a .ttf file; nullptr after logging when it cannot be read or rasterised.
+    // Reads a .ttf file (a path under the data root); nullptr after logging when it cannot be
+    // read or rasterised.
     static std::shared_ptr<Font> Load(const std::string& path);
-    // DejaVu Sans from the system's font folder (the fonts-dejavu-core package), loaded once.
+    // DejaVu Sans from the data folder, loaded once.
     static std::shared_ptr<Font> Default();
 
     // Advance width of the text at the pixel height.

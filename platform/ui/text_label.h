@@ -16,8 +16,8 @@ struct EnumNames<TextAlignment> {
 };
 
 // One line of text drawn in its rectangle with the label's colour. fontSize is the pixel
-// height in canvas units (> 0). The font defaults to DejaVu Sans. Labels do not take pointer
-// events unless raycastTarget is set.
+// height in canvas units (> 0). The font defaults to DejaVu Sans; text is UTF-8. Labels do not take
+// pointer events unless raycastTarget is set.
 class TextLabel : public Widget {
     SANDBOX_COMPONENT(TextLabel, Widget)
 

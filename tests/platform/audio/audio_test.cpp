@@ -9,6 +9,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
+#include "platform/core/data_files.h"
 #include "platform/core/scene_file.h"
 
 namespace engine::testing {
@@ -279,7 +280,10 @@ TEST_F(AudioTest, WavFilesLoadInEverySampleFormat) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()),
                static_cast<std::streamsize>(file.size()));
-    auto loaded = AudioClip::FromWavFile(path);
+    const std::string dataRoot = DataFiles::Root();
+    DataFiles::SetRoot(::testing::TempDir());
+    auto loaded = AudioClip::FromWavFile("one_second.wav");
+    DataFiles::SetRoot(dataRoot);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->sampleRate(), 8000);
     EXPECT_FLOAT_EQ(loaded->length(), 1.0f);
