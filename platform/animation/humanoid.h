@@ -85,7 +85,8 @@ enum class RagdollMode { Animated, Simulated };
 
 // Adds a capsule collider, a rigid body and (except on the hips) a character joint to each
 // ragdoll bone under a humanoid root made by Build; the two bodies of a joint never collide
-// with each other. Returns the colliders, in part order.
+// with each other. The capsules have friction 1 so that a limp body stops on slopes of up to
+// about 30 degrees of default-friction ground. Returns the colliders, in part order.
 std::vector<Collider*> AddRagdoll(GameObject& root, RagdollMode mode);
 // Switches an existing ragdoll between the two modes; simulated bodies keep their velocity
 // and going back to animated zeroes it.

@@ -7,6 +7,10 @@
 
 namespace engine::Humanoid {
 
+// Friction multiplies: against ground of the default 0.6 this gives 0.6, enough for a limp
+// body to stop on a 30 degree slope (tan 30 = 0.58) instead of sliding to its foot.
+constexpr float kRagdollFriction = 1.0f;
+
 const std::vector<RagdollPart>& RagdollParts() {
     // The hips capsule stands upright and stays narrower than the hanging arms: a forearm
     // overlapping the hips would be kicked away from them when the ragdoll is released.
@@ -41,6 +45,7 @@ std::vector<Collider*> AddRagdoll(GameObject& root, RagdollMode mode) {
         capsule.SetHeight(part.height);
         capsule.SetDirection(part.direction);
         capsule.SetTrigger(animated);
+        capsule.SetFriction(kRagdollFriction);
         auto& body = object.AddComponent<Rigidbody>();
         body.SetMass(part.mass);
         body.SetKinematic(animated);

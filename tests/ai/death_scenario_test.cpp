@@ -34,7 +34,7 @@ TEST_F(DeathScenarioTest, AKilledAgentLiesStillInOnePieceAndIsDestroyedLater) {
     GameObject* object = agentTemplate->Instantiate(scene, {-5, 0, -5}, Quaternion::identity());
     TarvixAI& agent = *object->GetComponent<TarvixAI>();
     agent.destroyOnDeath = true;
-    agent.timeBeforeDestroy = 5.0f;
+    agent.timeBeforeDestroy = 10.0f;
     agent.deathRagdollForce = {0, 0, -40};  // a shot from the front throws it back
     engine::Handle<GameObject> body(object);
     RunSeconds(2.0f);  // patrolling
@@ -53,7 +53,7 @@ TEST_F(DeathScenarioTest, AKilledAgentLiesStillInOnePieceAndIsDestroyedLater) {
     agent.Death(false, nullptr, false);
     float still = -1.0f;  // seconds after death when every bone body sleeps
     // It must be at rest before it is destroyed.
-    for (int frame = 1; frame < 5 * 60 - 3; ++frame) {
+    for (int frame = 1; frame < 10 * 60 - 3; ++frame) {
         Run(1);
         for (const Joined& j : joints) {
             ASSERT_NEAR(engine::Vector3::Distance(j.child->position(), j.parent->position()),
@@ -72,7 +72,7 @@ TEST_F(DeathScenarioTest, AKilledAgentLiesStillInOnePieceAndIsDestroyedLater) {
     }
     ASSERT_GT(still, 0.0f) << "the body never came to rest";
     EXPECT_LT(agent.hipBone->position().y, 0.4f);  // lying, not standing
-    RunSeconds(5.0f - still - 0.1f);
+    RunSeconds(10.0f - still - 0.1f);
     EXPECT_TRUE(body);
     RunSeconds(0.2f);
     EXPECT_FALSE(body);

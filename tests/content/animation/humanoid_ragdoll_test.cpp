@@ -159,5 +159,34 @@ TEST_F(RagdollTest, WritesToTheBonesMoveTheSimulatedBodiesWithThem) {
     }
 }
 
+// A body knocked down on a 30 degree slope must come to rest there: getting up waits for
+// at least half of the bodies to be still (every velocity component at most 0.3 m/s).
+TEST_F(RagdollTest, ARagdollOnAThirtyDegreeSlopeComesToRest) {
+    GameObject& slope = scene.CreateObject("Slope");
+    slope.transform().SetPositionAndRotation({0, 3, 0}, Quaternion::Euler(30, 0, 0));
+    slope.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+    Animator& animator = BuildAnimated(scene, "Person");
+    GameObject& person = animator.gameObject();
+    person.transform().SetPosition({0, 3.6f, 0});
+    auto colliders = Humanoid::AddRagdoll(person, Humanoid::RagdollMode::Animated);
+    scene.Run(2);
+    animator.SetEnabled(false);
+    Humanoid::SetRagdollMode(person, Humanoid::RagdollMode::Simulated);
+    const Vector3 start = Bone(person, Humanoid::Hips).position();
+    int stillFrames = 0;
+    int frame = 0;
+    for (; frame < 600 && stillFrames < 60; ++frame) {
+        scene.Step(kFrame);
+        int still = 0;
+        for (Collider* collider : colliders) {
+            still += Still(*collider->GetComponent<Rigidbody>());
+        }
+        stillFrames = still >= static_cast<int>(colliders.size()) / 2 ? stillFrames + 1 : 0;
+    }
+    EXPECT_EQ(stillFrames, 60) << "still sliding after 10 s";
+    // It stops on the slope, not at its foot 10 m down.
+    EXPECT_LT(Vector3::Distance(Bone(person, Humanoid::Hips).position(), start), 2.5f);
+}
+
 }  // namespace
 }  // namespace engine::testing
