@@ -20,6 +20,21 @@ void CinematicView::ShowOnly(int camera) {
     Camera3->SetActive(camera == 3);
 }
 
+// The shot that is on screen at `seconds` into the loop.
+int CinematicView::ShotAt(float seconds) const {
+    if (seconds < 2.0f) {
+        return 1;
+    }
+    return seconds < 7.0f ? 2 : 3;
+}
+
+void CinematicView::OnEnable() {
+    // Fields may still be unset while the view is being built; the late update reports them.
+    if (Camera1 && Camera2 && Camera3) {
+        ShowOnly(ShotAt(t));
+    }
+}
+
 void CinematicView::GlueToMount(engine::GameObject& camera, engine::GameObject& mount) {
     camera.transform().SetPositionAndRotation(mount.transform().position(),
                                               mount.transform().rotation());

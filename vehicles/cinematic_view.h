@@ -21,6 +21,9 @@ class CinematicView : public Dravik::VehicleCinematicView {
 
     static void Describe(engine::TypeBuilder<CinematicView>& t);
 
+    // Shows the current shot's camera at once, so that the frame the view turns on (whose
+    // late update has not run yet) still has a live camera after the rig is switched off.
+    void OnEnable() override;
     void OnLateUpdate() override;
 
     // Run-time state.
@@ -28,6 +31,7 @@ class CinematicView : public Dravik::VehicleCinematicView {
     float t = 0.0f;                     // seconds into the loop, [0, 9.1 + one frame]
 
   private:
+    int ShotAt(float seconds) const;
     void ShowOnly(int camera);
     void GlueToMount(engine::GameObject& camera, engine::GameObject& mount);
 };

@@ -4,9 +4,11 @@
 
 #include "platform/core/field_codecs.h"
 #include "platform/physics/physics.h"
+#include "player/input_system_manager.h"
 #include "vehicles/camera_follow.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_door.h"
+#include "vehicles/cinematic_view.h"
 #include "world/ad_manager.h"
 
 void DialPad::Describe(engine::TypeBuilder<DialPad>& t) {
@@ -70,5 +72,19 @@ void DialPad::Spawn(size_t index) {
     CarDoor& door = engine::Require(controller->carDoor);
     door.CameraFollow = follow;
     door.UI = follow.CarEnterButton;
+    WireCinematicCameras(*vehicle);
     engine::Require(AdManager::instance).ShowAd();
+}
+
+// Templates cannot name the scene's shot cameras, so the new vehicle's cinematic view takes
+// the ones the control panel switches.
+void DialPad::WireCinematicCameras(engine::GameObject& vehicle) {
+    auto* view = vehicle.GetComponent<::CinematicView>();
+    const auto& panel = Dravik::INPUTSystemManger::InputSystemManager::Instance;
+    if (!view || !panel) {
+        return;
+    }
+    view->Camera1 = panel->Camera1;
+    view->Camera2 = panel->Camera2;
+    view->Camera3 = panel->Camera3;
 }

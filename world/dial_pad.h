@@ -9,8 +9,9 @@
 
 // The in-game phone: digit keys append to the number shown, dial runs the typed code. Twenty
 // codes each create one vehicle from `cars` at the spawn point, wired to the scene's follow
-// camera and enter button, and then ask the advert manager to show its advert; "8080"
-// toggles moon gravity for the whole physics world. The typed text stays after dialing.
+// camera, its enter button and the control panel's cinematic cameras, and then ask the advert
+// manager to show its advert; "8080" toggles moon gravity for the whole physics world. The
+// typed text stays after dialing.
 class DialPad : public engine::Component {
     SANDBOX_COMPONENT(DialPad, engine::Component)
 
@@ -36,4 +37,5 @@ class DialPad : public engine::Component {
   private:
     void ToggleMoonGravity();
     void Spawn(size_t index);
+    void WireCinematicCameras(engine::GameObject& vehicle);
 };

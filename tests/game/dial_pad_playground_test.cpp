@@ -38,6 +38,31 @@ class DialPadPlaygroundTest : public ::testing::Test {
         At(path).GetComponent<Button>()->onClick.Invoke();
         Seconds(0.1f);
     }
+    // Dials `code` with the phone and puts the phone away; returns the new vehicle.
+    GameObject& DialCar(const std::string& code, const std::string& name) {
+        Click("PhoneCanvas/PhoneButton");
+        for (char digit : code) {
+            Click(std::string("PhoneCanvas/DialPad/Key ") + digit);
+        }
+        Click("PhoneCanvas/DialPad/Key Dial");
+        if (GameObject* advert = scene.Find("House Advert")) {
+            advert->GetComponent<ads::HouseAdvertCard>()->Close();
+        }
+        Click("PhoneCanvas/PhoneButton");
+        return At(name);
+    }
+    // Stands the player beside `car`'s right door and presses the shared enter button.
+    void Enter(GameObject& car) {
+        GameObject& player = At("Player");
+        const Transform& door = *car.transform().Find("RightDoor");
+        player.GetComponent<CharacterController>()->SetEnabled(false);
+        player.transform().SetPosition(door.position() + car.transform().right() * 1.2f -
+                                       Vector3(0, door.position().y, 0));
+        player.GetComponent<CharacterController>()->SetEnabled(true);
+        Seconds(0.5f);
+        Click("Canvas/DoorButton");
+        Seconds(2.0f);
+    }
     Scene scene;
 };
 
@@ -77,6 +102,33 @@ TEST_F(DialPadPlaygroundTest, ADialedCarCanBeEnteredAtOnceAndEachSpawnShowsTheAd
     EXPECT_EQ(scene.FindObjectsOfType<Dravik::CarController::CarController>(true).size(), 4u)
         << "the playground car, the bike and two taxis";
     EXPECT_NE(scene.Find("House Advert"), nullptr) << "shown again";
+}
+
+// The cinematic view needs the scene's shot cameras, which a template cannot name; and from
+// the press on some camera must stay live, though the view first places its shots after
+// the frame's updates.
+TEST_F(DialPadPlaygroundTest, ADialedCarShowsTheCinematicViewWithALiveCameraEveryFrame) {
+    ASSERT_TRUE(scene.LoadSceneNow(1));
+    Seconds(2.5f);
+    GameObject& taxi = DialCar("4000", "Taxi");
+    Seconds(2.0f);  // it settles on its wheels
+    Enter(taxi);
+    ASSERT_TRUE(taxi.GetComponent<Dravik::CarController::CarController>()->enabled());
+
+    LogCapture log;
+    for (int press = 0; press < 4; ++press) {
+        At("Canvas/CarUI/CinematicButton").GetComponent<Button>()->onClick.Invoke();
+        ASSERT_NE(Camera::main(), nullptr) << "press " << press;
+        for (int frame = 0; frame < 200; ++frame) {
+            scene.Run(1, kFrame);
+            ASSERT_NE(Camera::main(), nullptr) << "press " << press << ", frame " << frame;
+        }
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.lines().front().text;
+    const InputSystemManager& panel = Require(InputSystemManager::Instance);
+    EXPECT_FALSE(panel.Camera1->activeSelf() || panel.Camera2->activeSelf() ||
+                 panel.Camera3->activeSelf())
+        << "an even number of presses leaves the follow camera";
 }
 
 }  // namespace

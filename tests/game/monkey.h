@@ -39,16 +39,6 @@ struct Counts {
     int events() const { return taps + joystickDrags + panelDrags + doorWalks + dials; }
 };
 
-// Faults the monkey has found that are reported but not yet mended, by their log text.
-inline bool KnownFault(const std::string& line) {
-    // On the frame the cinematic view turns on, the follow camera is off and the cinematic
-    // camera is shown only in the view's after-frame update, so the settings find no camera.
-    // A vehicle spawned from the dial pad has no cinematic cameras wired (the pad wires only
-    // its door), so its cinematic view misses them every frame.
-    return line == "missing reference in Settings (OnUpdate) on \"Settings\": no main camera" ||
-           line.rfind("missing reference in CinematicView (OnLateUpdate)", 0) == 0;
-}
-
 class Monkey {
   public:
     // `dials`: whether it types vehicle codes (they stack vehicles without bound, as meant).
@@ -298,7 +288,7 @@ class Monkey {
         checkedLines_ = checkedLines_ > lines.size() ? 0 : checkedLines_;  // cleared meanwhile
         for (; checkedLines_ < lines.size(); ++checkedLines_) {
             const engine::LogLine& line = lines[checkedLines_];
-            if (line.level == engine::LogLevel::Error && !KnownFault(line.text)) {
+            if (line.level == engine::LogLevel::Error) {
                 fault_ = "error line in scene " + std::to_string(scene_.buildIndex()) + ": " +
                          line.text + " (after " + lastAction_ + ")";
                 return;

@@ -85,9 +85,13 @@ TEST_F(CinematicViewTest, KeepsItsPlaceInTheLoopWhileDisabled) {
     DriveFrames(150);
     const float t = view->t;
     view->SetEnabled(false);
+    for (GameObject* shot : camera) {
+        shot->SetActive(false);  // as switching the view off does
+    }
     DriveFrames(30);
     EXPECT_FLOAT_EQ(view->t, t);
     view->SetEnabled(true);
+    EXPECT_TRUE(Shows(1)) << "shot 2's camera is live before the next late update";
     DriveFrames(1);
     EXPECT_NEAR(view->t, t + kFrame, 1e-5f);
 }
