@@ -1,5 +1,7 @@
 #include "ai/core/ai_helpers.h"
 
+#include <cmath>
+
 namespace TarvixAISpace {
 
 bool PointFound(const engine::Vector3& point) {
@@ -39,6 +41,18 @@ WalkStep WalkTo(TarvixAI& agent, const engine::Vector3& location, float moveSpee
         return WalkStep::arrived;
     }
     return agent.isPathReachable ? WalkStep::walking : WalkStep::unreachable;
+}
+
+engine::Quaternion UprightFromToRotation(const engine::Vector3& from, const engine::Vector3& to) {
+    constexpr float kLevel = 1e-4f;  // vertical part below which a unit direction is horizontal
+    const engine::Vector3 a = from.normalized();
+    const engine::Vector3 b = to.normalized();
+    const bool opposite =
+        PointFound(a) && PointFound(b) && engine::Vector3::Dot(a, b) < -1.0f + 1e-6f;
+    if (opposite && std::fabs(a.y) < kLevel && std::fabs(b.y) < kLevel) {
+        return engine::Quaternion::AngleAxis(180.0f, engine::Vector3::up());
+    }
+    return engine::Quaternion::FromToRotation(from, to);
 }
 
 }  // namespace TarvixAISpace

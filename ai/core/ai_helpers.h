@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ai/core/tarvix_ai.h"
-#include "platform/math/vector3.h"
+#include "platform/math/math.h"
 
 // Guards for the dangers that recur across the state behaviours: the zero vector that random
 // and sampling queries return for "no point", the length 0 of a failed path, a walk towards a
@@ -37,6 +37,10 @@ enum class WalkStep { walking, arrived, unreachable };
 WalkStep WalkTo(TarvixAI& agent, const engine::Vector3& location, float moveSpeed, float turnSpeed,
                 const std::string& animName, float animT, const std::string& dir,
                 float closestPointDistance);
+
+// The rotation that turns direction `from` onto `to`. Opposite horizontal directions turn half
+// a turn about world up, so an upright body is never flipped over.
+engine::Quaternion UprightFromToRotation(const engine::Vector3& from, const engine::Vector3& to);
 
 // Draws made for one search point before the search ends.
 constexpr int kMaxSearchPointDraws = 10;

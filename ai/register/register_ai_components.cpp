@@ -5,6 +5,7 @@
 #include "ai/behaviours/flee_behaviour.h"
 #include "ai/behaviours/normal_state_behaviour.h"
 #include "ai/core/agent_animator_controller.h"
+#include "ai/core/hit_state_behaviour.h"
 #include "ai/core/tarvix_ai.h"
 #include "ai/core/tarvix_ai_distance_culling.h"
 #include "ai/core/tarvix_ai_distraction.h"
@@ -21,5 +22,6 @@ void RegisterAiComponents() {
     engine::RegisterComponent<TarvixAISpace::AlertStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::AttackStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::FleeBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::HitStateBehaviour>();
     TarvixAISpace::AgentHumanoidController();
 }
