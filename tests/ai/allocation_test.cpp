@@ -1,33 +1,6 @@
 // Agent frames in steady state must not allocate: count operator new while they run.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "ai_fixture.h"
-
-// The replacements pair malloc with free on purpose; GCC cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) {
-        ++allocations;
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/allocation_counter.h"
 
 namespace ai_test {
 namespace {
@@ -61,11 +34,13 @@ TEST_F(AiTest, AgentUpdatesAndRootMotionReportsDoNotAllocate) {
         }
     };
     frames(5);  // reused buffers grow once
-    allocations = 0;
-    counting = true;
-    frames(120);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    long allocations = 0;
+    {
+        testsupport::AllocationScope scope;
+        frames(120);
+        allocations = scope.count();
+    }
+    EXPECT_EQ(allocations, 0);
     for (TarvixAI* agent : agents) {
         EXPECT_EQ(agent->state, State::attack);
         EXPECT_TRUE(agent->enemyToAttack);

@@ -26,7 +26,11 @@ class StallDetector {
     explicit StallDetector(std::set<std::string> moveAnims, float limit = 30.0f)
         : moveAnims(std::move(moveAnims)), limit(limit) {}
 
-    void Watch(TarvixAI& agent) { watched.push_back({&agent}); }
+    void Watch(TarvixAI& agent) {
+        Watched entry;
+        entry.agent = &agent;
+        watched.push_back(entry);
+    }
 
     void Check() {
         const float now = engine::Time::time();

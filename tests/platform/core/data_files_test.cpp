@@ -18,7 +18,9 @@ class DataFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         previous_ = DataFiles::Root();
-        root_ = fs::path(::testing::TempDir()) / "data_files_test";
+        // One folder per test: ctest runs the tests of this file side by side.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::path(::testing::TempDir()) / (std::string("data_files_test_") + test->name());
         fs::create_directories(root_ / "scenes");
         std::ofstream(root_ / "scenes" / "one.json", std::ios::binary) << "{\"a\":1}\n\x01\xff";
         std::ofstream(root_ / "empty.txt");
@@ -26,7 +28,8 @@ class DataFilesTest : public ::testing::Test {
     }
     void TearDown() override {
         DataFiles::SetRoot(previous_);
-        fs::remove_all(root_);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
     }
     fs::path root_;
     std::string previous_;
