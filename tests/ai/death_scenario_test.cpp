@@ -2,6 +2,7 @@
 #include "ai_fixture.h"
 #include "content/register_content.h"
 #include "platform/audio/audio.h"
+#include "stall_detector.h"
 
 namespace ai_test {
 namespace {
@@ -18,6 +19,18 @@ class DeathScenarioTest : public AiTest {
         content::RegisterAnimationAssets();
         engine::SceneFile::SetDataRoot(AI_TEST_DATA_DIR);
     }
+    void TearDown() override { EXPECT_EQ(stalls.stalls(), 0); }
+
+    // Every frame is watched by the stall detector.
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            AiTest::Run(1);
+            stalls.Check();
+        }
+    }
+    void RunSeconds(float seconds) { Run(static_cast<int>(seconds * 60.0f + 0.5f)); }
+
+    StallDetector stalls{{"Walk", "Run", "AlertWalk", "Alert Walk"}};
 };
 
 // Bones joined by the ragdoll and their distance when standing: the body stays in one piece
@@ -33,6 +46,7 @@ TEST_F(DeathScenarioTest, AKilledAgentLiesStillInOnePieceAndIsDestroyedLater) {
     ASSERT_TRUE(agentTemplate);
     GameObject* object = agentTemplate->Instantiate(scene, {-5, 0, -5}, Quaternion::identity());
     TarvixAI& agent = *object->GetComponent<TarvixAI>();
+    stalls.Watch(agent);
     agent.destroyOnDeath = true;
     agent.timeBeforeDestroy = 10.0f;
     agent.deathRagdollForce = {0, 0, -40};  // a shot from the front throws it back

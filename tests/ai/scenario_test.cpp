@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "ai_fixture.h"
+#include "stall_detector.h"
 
 namespace ai_test {
 namespace {
@@ -34,7 +35,19 @@ class ScenarioTest : public AiTest {
         attack = &agent.gameObject().AddComponent<ProbeBehaviour>();
         agent.surprisedStateBehaviour = surprised;
         agent.attackStateBehaviour = attack;
+        stalls.Watch(agent);
     }
+    void TearDown() override { EXPECT_EQ(stalls.stalls(), 0); }
+
+    // Every frame is watched by the stall detector.
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            AiTest::Run(1);
+            stalls.Check();
+        }
+    }
+
+    StallDetector stalls{{"Walk", "Run", "AlertWalk", "Alert Walk"}};
 
     TarvixAI& agent;
     TarvixAISpace::NormalStateBehaviour* patrol = nullptr;
