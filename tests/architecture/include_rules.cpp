@@ -218,18 +218,7 @@ std::vector<Violation> CheckIncludes(const std::vector<SourceFile>& files,
 }
 
 const std::vector<Exception>& KnownExceptions() {
-    // Integration tests of the playground scene and of the door handlers live with the player
-    // tests but drive real vehicles (and the world's registrations): they belong a floor up,
-    // in tests/vehicles or tests/game.
-    static const std::vector<Exception> exceptions = {
-        {"tests/player/door_handlers_test.cpp", "vehicles/", "drives a real car"},
-        {"tests/player/playground_picture_test.cpp", "vehicles/", "the playground scene"},
-        {"tests/player/playground_setup.h", "vehicles/", "the playground scene"},
-        {"tests/player/playground_setup.h", "world/", "the playground scene"},
-        {"tests/player/playground_test.cpp", "vehicles/", "the playground scene"},
-        {"tests/player/weapons_test.cpp", "vehicles/", "bullets hitting a real car"},
-        {"bench/player/playground_bench.cpp", "vehicles/", "the playground scene"},
-    };
+    static const std::vector<Exception> exceptions = {};
     return exceptions;
 }
 

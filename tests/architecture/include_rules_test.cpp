@@ -73,7 +73,7 @@ TEST(IncludeRulesTest, EachFolderIncludesOnlyItsOwnFloorAndTheFloorsBelow) {
         {"tests/game/run_test.cpp", "world/spawner.h", true},
         {"bench/core/frame_bench.cpp", "platform/core/scene.h", true},
         {"bench/core/frame_bench.cpp", "player/input_system.h", false},
-        {"bench/player/playground_bench.cpp", "tests/player/playground_setup.h", true},
+        {"bench/game/playground_bench.cpp", "tests/game/playground_setup.h", true},
         {"tests/support/counter.h", "platform/core/scene.h", false},
     };
     for (const Case& c : cases) {

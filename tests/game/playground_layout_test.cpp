@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/ui/virtual_joystick.h"
-#include "tests/player/playground_fixture.h"
+#include "tests/game/playground_fixture.h"
 
 namespace player_test {
 namespace {

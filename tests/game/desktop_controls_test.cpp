@@ -1,5 +1,5 @@
 #include "player/desktop_controls.h"
-#include "tests/player/playground_fixture.h"
+#include "tests/game/playground_fixture.h"
 
 namespace player_test {
 namespace {

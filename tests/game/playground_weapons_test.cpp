@@ -6,7 +6,7 @@
 #include "platform/render/mesh_filter.h"
 #include "player/lifetime.h"
 #include "player/shooting.h"
-#include "tests/player/playground_fixture.h"
+#include "tests/game/playground_fixture.h"
 
 namespace player_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/ui_system.h"
 #include "tests/player/player_fixture.h"
-#include "tests/player/playground_setup.h"
+#include "tests/game/playground_setup.h"
 #include "vehicles/register_vehicle_components.h"
 
 namespace player_test {

@@ -9,7 +9,7 @@
 #include "platform/ui/ui_system.h"
 #include "platform/ui/virtual_joystick.h"
 #include "tests/player/player_fixture.h"
-#include "tests/player/playground_setup.h"
+#include "tests/game/playground_setup.h"
 #include "vehicles/camera_follow.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_damage.h"

@@ -1,7 +1,7 @@
 #include <functional>
 
 #include "platform/render/camera.h"
-#include "tests/player/playground_picture.h"
+#include "tests/game/playground_picture.h"
 
 namespace player_test {
 namespace {

@@ -14,7 +14,7 @@
 #include "player/input_system.h"
 #include "player/input_system_manager.h"
 #include "player/register_player_components.h"
-#include "tests/player/playground_setup.h"
+#include "tests/game/playground_setup.h"
 #include "vehicles/register_vehicle_components.h"
 
 namespace {
@@ -65,5 +65,3 @@ BENCHMARK(BM_PlaygroundWalking)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_PlaygroundFiring)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
-
-BENCHMARK_MAIN();

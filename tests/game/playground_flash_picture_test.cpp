@@ -1,5 +1,5 @@
 #include "platform/render/camera.h"
-#include "tests/player/playground_picture.h"
+#include "tests/game/playground_picture.h"
 
 namespace player_test {
 namespace {

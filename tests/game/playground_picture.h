@@ -12,7 +12,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/ui_system.h"
 #include "tests/player/player_fixture.h"
-#include "tests/player/playground_setup.h"
+#include "tests/game/playground_setup.h"
 
 namespace player_test {
 
