@@ -116,6 +116,13 @@ AudioMixer::~AudioMixer() {
     }
 }
 
+void AudioMixer::AppPaused(Scene&, bool paused) {
+    paused_ = paused;
+    if (device_) {
+        SDL_PauseAudioDevice(device_->id, paused ? 1 : 0);
+    }
+}
+
 bool AudioMixer::hasDevice() const {
     return device_ != nullptr;
 }

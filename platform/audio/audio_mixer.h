@@ -36,12 +36,15 @@ class AudioMixer : public System {
 
     void Animate(Scene& scene, float seconds) override;
     void SceneLoaded(Scene& scene) override;
+    // Silences the device while the app is in the background.
+    void AppPaused(Scene& scene, bool paused) override;
 
     // Called by sources when enabled; repeated calls are harmless.
     void Register(AudioSource& source);
     bool hasDevice() const;
     // Voices handed to the device at the last frame (0 without a device).
     int voiceCount() const;
+    bool paused() const { return paused_; }
 
   private:
     struct Device;
@@ -51,6 +54,7 @@ class AudioMixer : public System {
     bool collected_ = false;
     std::unique_ptr<Device> device_;
     int voiceCount_ = 0;
+    bool paused_ = false;
 };
 
 }  // namespace engine

@@ -516,4 +516,16 @@ bool Scene::ApplySceneLoad(int buildIndex) {
     return true;
 }
 
+void Scene::NotifyAppPaused(bool paused) {
+    for (auto& system : systems_) {
+        system->AppPaused(*this, paused);
+    }
+}
+
+void Scene::NotifyDropCaches() {
+    for (auto& system : systems_) {
+        system->DropCaches(*this);
+    }
+}
+
 }  // namespace engine

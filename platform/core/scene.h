@@ -89,6 +89,10 @@ class Scene {
         return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // Tells every system the app paused or resumed, or is short of memory.
+    void NotifyAppPaused(bool paused);
+    void NotifyDropCaches();
+
     // One frame of `deltaSeconds` of real time (scaled by Time::timeScale), in the fixed order.
     void Step(float deltaSeconds);
     // Steps frames of a fixed duration.

@@ -20,6 +20,10 @@ class System {
     // Called before objects of a scene load are destroyed and after the new ones exist.
     virtual void SceneUnloading(Scene&) {}
     virtual void SceneLoaded(Scene&) {}
+    // The app went to the background (true) or came back (false); no frames run between.
+    virtual void AppPaused(Scene&, bool paused) {}
+    // The platform is short of memory: free what can be rebuilt on demand.
+    virtual void DropCaches(Scene&) {}
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/app_lifecycle.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/input/input_devices.h"
@@ -38,6 +39,9 @@ struct GameWindow::Impl {
 };
 
 namespace {
+
+// How often a backgrounded app looks for the event that brings it back, in milliseconds.
+constexpr Uint32 kBackgroundPollMs = 50;
 
 SDL_GLContext CreateContext(SDL_Window* window) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -145,9 +149,13 @@ int GameWindow::Run(Scene& scene, const LoopOptions& options) {
     double gameSeconds = 0.0;
     Uint64 last = SDL_GetPerformanceCounter();
     int result = 0;
+    AppLifecycle lifecycle(scene);
     for (bool running = true; running;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            if (lifecycle.Handle(event.type)) {
+                continue;
+            }
             if (event.type == SDL_QUIT) {
                 running = false;
             } else if (event.type == SDL_WINDOWEVENT &&
@@ -162,9 +170,12 @@ int GameWindow::Run(Scene& scene, const LoopOptions& options) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float real = static_cast<float>(now - last) / SDL_GetPerformanceFrequency();
         last = now;
+        if (lifecycle.inBackground()) {
+            SDL_Delay(kBackgroundPollMs);  // nothing to draw; wait for the app to return
+            continue;
+        }
         impl.overlay->SetFrameSeconds(real);
-        const float step = capture ? fixedFrame : std::min(real, 0.1f);
-        scene.Step(step);
+        const float step = lifecycle.StepFrame(capture ? fixedFrame : real);
         gameSeconds += step;
         if (capture && gameSeconds >= options.screenshotAfter) {
             result = renderer->SaveScreenshot(options.screenshotPath) ? 0 : 1;
