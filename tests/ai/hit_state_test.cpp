@@ -175,13 +175,11 @@ class KnockOutTest : public AiTest {
         GameObject* object =
             agentTemplate->Instantiate(scene, position, Quaternion::Euler(0, yaw, 0));
         TarvixAI& agent = *object->GetComponent<TarvixAI>();
-        auto& knockOut = object->AddComponent<HitStateBehaviour>();
-        knockOut.hipBone = agent.hipBone;
-        knockOut.faceUpStandClipName = "Stand Up Face Up";
-        knockOut.faceDownStandClipName = "Stand Up Face Down";
-        knockOut.knockOutDuration = 1.0f;
-        agent.hitStateBehaviour = &knockOut;
-        hit = &knockOut;
+        hit = &agent.hitStateBehaviour.As<HitStateBehaviour>().Require();
+        EXPECT_EQ(hit->hipBone.get(), agent.hipBone.get());
+        EXPECT_EQ(hit->faceUpStandClipName, "Stand Up Face Up");
+        EXPECT_EQ(hit->faceDownStandClipName, "Stand Up Face Down");
+        hit->knockOutDuration = 1.0f;
         return agent;
     }
 
