@@ -8,6 +8,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/input/key_code.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_label.h"
 #include "platform/ui/virtual_joystick.h"
@@ -57,7 +58,12 @@ float Signed(float degrees) {
 }  // namespace
 
 void DesktopControls::KeyBinding::Describe(engine::TypeBuilder<KeyBinding>& type) {
-    type.Field("key", &KeyBinding::key).Field("button", &KeyBinding::button);
+    type.Field("key", &KeyBinding::key,
+               [](const std::string& name) {
+                   return engine::KeyCodeFromName(name) ? std::string()
+                                                        : "unknown key name \"" + name + "\"";
+               })
+        .Field("button", &KeyBinding::button);
 }
 
 void DesktopControls::Describe(engine::TypeBuilder<DesktopControls>& type) {
@@ -65,7 +71,7 @@ void DesktopControls::Describe(engine::TypeBuilder<DesktopControls>& type) {
         .Field("Joystick", &DesktopControls::Joystick)
         .Field("ThumbRange", &DesktopControls::ThumbRange)
         .Field("Look", &DesktopControls::Look)
-        .Field("LookSpeed", &DesktopControls::LookSpeed)
+        .Field("LookSpeed", &DesktopControls::LookSpeed, engine::FieldRange::AtLeast(0.0))
         .Field("ShowKeys", &DesktopControls::ShowKeys)
         .Field("SteerLeft", &DesktopControls::SteerLeft)
         .Field("SteerRight", &DesktopControls::SteerRight);

@@ -36,6 +36,9 @@ float ReadFloat(const Json& value, LoadContext& context) {
     if (!std::isfinite(number)) {
         context.Fail("expected a finite number");
     }
+    if (std::abs(number) > std::numeric_limits<float>::max()) {
+        context.Fail("number out of range");
+    }
     return static_cast<float>(number);
 }
 
@@ -77,11 +80,13 @@ void ReadReference(const Json& value, LoadContext& context,
     std::string reference;
     const GameObject* external = nullptr;
     if (value.is_object() && value.contains("external") && context.impl->externals) {
-        const size_t index = value["external"].get<size_t>();
-        if (index < context.impl->externals->size()) {
-            external = (*context.impl->externals)[index].get();
+        const Json& index = value["external"];
+        if (index.is_number_unsigned() && index.get<size_t>() < context.impl->externals->size()) {
+            external = (*context.impl->externals)[index.get<size_t>()].get();
         }
-        reference = value.value("component", std::string());
+        if (value.contains("component") && value["component"].is_string()) {
+            reference = value["component"].get<std::string>();
+        }
         if (!external) {
             context.Fail("the object this copy refers to no longer exists");
         }

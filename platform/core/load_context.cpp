@@ -1,17 +1,71 @@
 #include "platform/core/load_context.h"
 
+#include <cmath>
+
 #include "platform/core/scene.h"
 #include "platform/core/scene_file_internal.h"
 
 namespace engine {
 
-void LoadContext::Fail(const std::string& problem) const {
+namespace {
+
+// Names and keys come from the file: control characters are written as escapes, so the
+// error stays one line.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            static const char* kHex = "0123456789abcdef";
+            line += "\\x";
+            line += kHex[(c >> 4) & 0xF];
+            line += kHex[c & 0xF];
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+std::string Number(double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string LoadContext::Message(const std::string& problem) const {
     std::string message = file + ": ";
     message += objectPath.empty() ? std::string("(top level)") : "object \"" + objectPath + "\"";
     if (!field.empty()) {
         message += ", field \"" + field + "\"";
     }
-    throw SceneFileError(message + ": " + problem);
+    return OneLine(message + ": " + problem);
+}
+
+void LoadContext::Fail(const std::string& problem) const {
+    throw SceneFileError(Message(problem));
+}
+
+void RefuseFieldValue(const LoadContext& context, const std::string& problem) {
+    context.Fail(problem);
+}
+
+std::string FieldRange::Problem(double value) const {
+    const bool belowLow = lowIncluded ? value < low : value <= low;
+    if (!belowLow && value <= high) {
+        return {};
+    }
+    std::string expected;
+    if (std::isinf(high)) {
+        expected = (lowIncluded ? ">= " : "> ") + Number(low);
+    } else {
+        expected = "between " + Number(low) + " and " + Number(high);
+    }
+    return Number(value) + " is out of range (expected " + expected + ")";
 }
 
 void LoadContext::Defer(std::function<void()> step) {

@@ -22,6 +22,8 @@ class LoadContext {
   public:
     // Throws SceneFileError naming file, object path and field.
     [[noreturn]] void Fail(const std::string& problem) const;
+    // The one-line text Fail throws with.
+    std::string Message(const std::string& problem) const;
     // Runs after all objects of the file exist (reference resolution).
     void Defer(std::function<void()> step);
     // The object a reference string names: "#id" or "/Root/Child" (from the file's root;

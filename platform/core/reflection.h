@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/argument.h"
@@ -62,6 +64,24 @@ class TypeInfo {
     bool Call(Component& component, std::string_view operationName, const Argument& argument) const;
 };
 
+// Refuses a value being read into a field: throws the scene-file error naming the file, the
+// object path and the field (see LoadContext::Fail).
+[[noreturn]] void RefuseFieldValue(const LoadContext& context, const std::string& problem);
+
+// The numbers a field accepts. A value outside is refused at load (and by the inspector) with
+// one error line naming the file, the object and the field, and the field keeps its value.
+struct FieldRange {
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
+    bool lowIncluded = true;
+
+    static FieldRange AtLeast(double low) { return {low, FieldRange().high, true}; }
+    static FieldRange Above(double low) { return {low, FieldRange().high, false}; }
+    static FieldRange Between(double low, double high) { return {low, high, true}; }
+    // Empty when `value` lies in the range, else what is wrong with it.
+    std::string Problem(double value) const;
+};
+
 // Collects the fields and operations of T inside T::Describe.
 template <class T>
 class TypeBuilder {
@@ -79,6 +99,36 @@ class TypeBuilder {
                 return FieldCodec<V>::Write(static_cast<const T*>(self)->*member, context);
             }});
         return *this;
+    }
+
+    // A field whose values must pass `check`: it returns what is wrong with a value, or an
+    // empty text. The value is read aside and kept only when it passes (so not for references,
+    // which resolve later).
+    template <class V, class Check>
+    requires std::is_invocable_r_v<std::string, Check, const V&> TypeBuilder& Field(
+        const char* name, V T::*member, Check check) {
+        info_.fields.push_back(FieldInfo{
+            name,
+            [member, check](void* self, const Json& value, LoadContext& context) {
+                V read = static_cast<T*>(self)->*member;
+                FieldCodec<V>::Read(value, read, context);
+                if (const std::string problem = check(std::as_const(read)); !problem.empty()) {
+                    RefuseFieldValue(context, problem);
+                }
+                static_cast<T*>(self)->*member = std::move(read);
+            },
+            [member](const void* self, SaveContext& context) {
+                return FieldCodec<V>::Write(static_cast<const T*>(self)->*member, context);
+            }});
+        return *this;
+    }
+
+    // A number field limited to `range`.
+    template <class V>
+    requires std::is_arithmetic_v<V> TypeBuilder& Field(const char* name, V T::*member,
+                                                        FieldRange range) {
+        return Field(name, member,
+                     [range](const V& value) { return range.Problem(static_cast<double>(value)); });
     }
 
     TypeBuilder& Operation(const char* name, void (T::*function)()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/assets.h"
@@ -20,6 +21,8 @@ namespace SceneFile {
 // Loads into the scene; on any error logs one line and creates nothing. Returns success.
 bool Load(Scene& scene, const Json& description, const std::string& sourceName);
 bool LoadFile(Scene& scene, const std::string& relativePath);
+// Loads JSON text as a scene file named `sourceName` in error lines.
+bool LoadText(Scene& scene, std::string_view text, const std::string& sourceName);
 // Writes live objects (roots with their subtrees) back to the file format.
 Json Save(const std::vector<GameObject*>& roots);
 // The data root relative paths resolve under (DataFiles::Root(): found at run time by default).

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/field_codecs.h"
@@ -28,8 +29,14 @@ struct SaveContext::Impl {
 };
 
 namespace scenefile {
+// Files nested deeper than this are refused before anything walks them recursively.
+constexpr size_t kMaxJsonDepth = 128;
 // Reads a JSON file under the data folder; false with `problem` set when it cannot.
 bool ReadJsonFile(const std::string& relative, Json& out, std::string& problem);
+// Parses JSON text; false with `problem` set when it is malformed or nested too deep.
+bool ParseJson(std::string_view text, Json& out, std::string& problem);
+// Whether a value nests deeper than kMaxJsonDepth (checked without recursion).
+bool NestedTooDeep(const Json& root);
 // Gives every object of the subtree its id for references, in depth-first order.
 void NumberSubtree(const GameObject& object, SaveContext& context);
 // Writes one object and its subtree; `root` writes the world pose instead of the local one.

@@ -1,3 +1,4 @@
+#include <array>
 #include <set>
 
 #include "platform/core/data_files.h"
@@ -15,16 +16,53 @@ bool scenefile::ReadJsonFile(const std::string& relative, Json& out, std::string
     if (!DataFiles::ReadText(relative, text, problem)) {
         return false;
     }
+    return scenefile::ParseJson(text, out, problem);
+}
+
+bool scenefile::ParseJson(std::string_view text, Json& out, std::string& problem) {
     try {
         out = Json::parse(text);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Syntax errors and numbers too large for a double (1e400) alike.
         problem = std::string("malformed JSON: ") + error.what();
+        return false;
+    }
+    if (NestedTooDeep(out)) {
+        out = Json();
+        problem = "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
         return false;
     }
     return true;
 }
 
+bool scenefile::NestedTooDeep(const Json& root) {
+    std::vector<std::pair<const Json*, size_t>> open{{&root, 1}};
+    while (!open.empty()) {
+        const auto [value, depth] = open.back();
+        open.pop_back();
+        if (depth > kMaxJsonDepth) {
+            return true;
+        }
+        if (value->is_structured()) {
+            for (const Json& member : *value) {
+                open.emplace_back(&member, depth + 1);
+            }
+        }
+    }
+    return false;
+}
+
 namespace {
+
+// Templates that contain templates: more levels than this is taken for a template that
+// contains itself.
+constexpr int kMaxTemplateNesting = 16;
+
+// Builds under way: an inner one is a template instantiated by an object of an outer file.
+int& ActiveBuilds() {
+    static int count = 0;
+    return count;
+}
 
 const std::set<std::string, std::less<>> kObjectKeys = {
     "name",     "id",    "tag",        "layer",    "active",  "position",
@@ -57,7 +95,13 @@ class Builder {
             context_.objectPath = parentPath;
             context_.Fail("expected an object description, got " + codec::Describe(description));
         }
-        const std::string name = description.value("name", std::string("GameObject"));
+        std::string name = "GameObject";
+        if (description.contains("name")) {
+            context_.objectPath = parentPath;
+            context_.field = "name";
+            FieldCodec<std::string>::Read(description["name"], name, context_);
+            context_.field.clear();
+        }
         context_.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
         for (const auto& [key, value] : description.items()) {
             if (!kObjectKeys.count(key)) {
@@ -104,7 +148,14 @@ class Builder {
         context_.field = "template";
         std::shared_ptr<Template> nested;
         FieldCodec<std::shared_ptr<Template>>::Read(description["template"], nested, context_);
-        GameObject* copy = nested ? nested->Instantiate(scene_, parent) : nullptr;
+        GameObject* copy = nullptr;
+        try {
+            copy = nested ? nested->Instantiate(scene_, parent) : nullptr;
+        } catch (const SceneFileError& error) {
+            // One line for the whole file: the fault inside the template, then where it is used.
+            throw SceneFileError(std::string(error.what()) + " (in the template of object \"" +
+                                 context_.objectPath + "\" in " + context_.file + ")");
+        }
         if (!copy) {
             context_.Fail("the template could not be instantiated");
         }
@@ -216,30 +267,42 @@ class Builder {
 };
 
 // Builds objects with their creation calls held until every field and reference is set;
-// on error logs one line and removes what was built.
+// on error removes what was built and logs one line. A build inside another (a template used
+// by an object of the outer file) passes its error out instead, for the outer one to log.
 template <class F>
 bool BuildGuarded(Scene& scene, Builder& builder, F&& build) {
+    const bool inner = ActiveBuilds() > 0;
     scene.BeginDeferredCreation();
+    ++ActiveBuilds();
+    std::string failure;
     try {
+        if (ActiveBuilds() > kMaxTemplateNesting) {
+            builder.context().Fail("templates nest more than " +
+                                   std::to_string(kMaxTemplateNesting) +
+                                   " deep (does a template contain itself?)");
+        }
         build();
         builder.ResolveReferences();
     } catch (const SceneFileError& error) {
-        Log::Error(std::string("scene file error: ") + error.what());
-        for (GameObject* root : builder.roots()) {
-            scene.DestroyImmediate(*root);
-        }
-        scene.EndDeferredCreation(true);
-        return false;
+        failure = error.what();
     } catch (const Json::exception& error) {
-        Log::Error("scene file error: " + builder.context().file + ": " + error.what());
+        failure = builder.context().Message(error.what());
+    }
+    --ActiveBuilds();
+    if (!failure.empty()) {
         for (GameObject* root : builder.roots()) {
             scene.DestroyImmediate(*root);
         }
-        scene.EndDeferredCreation(true);
-        return false;
     }
     scene.EndDeferredCreation(true);
-    return true;
+    if (failure.empty()) {
+        return true;
+    }
+    if (inner) {
+        throw SceneFileError(failure);
+    }
+    Log::Error("scene file error: " + failure);
+    return false;
 }
 
 void ApplyLayerNames(const Json& layers, LoadContext& context) {
@@ -248,12 +311,13 @@ void ApplyLayerNames(const Json& layers, LoadContext& context) {
         context.Fail("expected an object of layer numbers to names");
     }
     for (const auto& [key, value] : layers.items()) {
-        char* end = nullptr;
-        const long layer = std::strtol(key.c_str(), &end, 10);
-        if (*end != '\0' || layer < 0 || layer >= Layers::kCount || !value.is_string()) {
+        const bool digits = !key.empty() && key.size() <= 2 &&
+                            key.find_first_not_of("0123456789") == std::string::npos;
+        const int layer = digits ? std::stoi(key) : -1;
+        if (layer < 0 || layer >= Layers::kCount || !value.is_string()) {
             context.Fail("bad layer entry \"" + key + "\"");
         }
-        Layers::SetName(static_cast<int>(layer), value.get<std::string>());
+        Layers::SetName(layer, value.get<std::string>());
     }
     context.field.clear();
 }
@@ -270,8 +334,18 @@ const std::string& DataRoot() {
 }
 
 bool Load(Scene& scene, const Json& description, const std::string& sourceName) {
+    if (scenefile::NestedTooDeep(description)) {
+        Log::Error("scene file error: " + sourceName + ": nested more than " +
+                   std::to_string(scenefile::kMaxJsonDepth) + " levels deep");
+        return false;
+    }
+    // A refused file changes nothing: the layer names it set are put back.
+    std::array<std::string, Layers::kCount> layerNames;
+    for (int layer = 0; layer < Layers::kCount; ++layer) {
+        layerNames[layer] = Layers::Name(layer);
+    }
     Builder builder(scene, sourceName, nullptr);
-    return BuildGuarded(scene, builder, [&] {
+    const bool loaded = BuildGuarded(scene, builder, [&] {
         if (!description.is_object()) {
             builder.context().Fail("expected an object with \"objects\"");
         }
@@ -289,6 +363,22 @@ bool Load(Scene& scene, const Json& description, const std::string& sourceName) 
         }
         builder.BuildObjects(description["objects"], nullptr, "");
     });
+    if (!loaded) {
+        for (int layer = 0; layer < Layers::kCount; ++layer) {
+            Layers::SetName(layer, layerNames[layer]);
+        }
+    }
+    return loaded;
+}
+
+bool LoadText(Scene& scene, std::string_view text, const std::string& sourceName) {
+    Json description;
+    std::string problem;
+    if (!scenefile::ParseJson(text, description, problem)) {
+        Log::Error("scene file error: " + sourceName + ": " + problem);
+        return false;
+    }
+    return Load(scene, description, sourceName);
 }
 
 bool LoadFile(Scene& scene, const std::string& relativePath) {
@@ -304,6 +394,11 @@ bool LoadFile(Scene& scene, const std::string& relativePath) {
 }  // namespace SceneFile
 
 std::shared_ptr<Template> Template::FromJson(const Json& description, std::string sourceName) {
+    if (scenefile::NestedTooDeep(description)) {
+        Log::Error("scene file error: " + sourceName + ": nested more than " +
+                   std::to_string(scenefile::kMaxJsonDepth) + " levels deep");
+        return nullptr;
+    }
     if (!description.is_object()) {
         Log::Error("scene file error: " + sourceName + ": a template is one object description");
         return nullptr;
@@ -327,9 +422,10 @@ std::shared_ptr<Template> Template::FromFile(const std::string& relativePath) {
 GameObject* Template::Instantiate(Scene& scene, Transform* parent) const {
     Builder builder(scene, sourceName_, &externals_);
     GameObject* created = nullptr;
-    const bool built = BuildGuarded(scene, builder, [&] {
-        created = &builder.BuildObject(*description_, parent, parent ? parent->Path() : "");
-    });
+    // Inside another file's build, paths in errors are the template's own.
+    const std::string parentPath = parent && ActiveBuilds() == 0 ? parent->Path() : "";
+    const bool built = BuildGuarded(
+        scene, builder, [&] { created = &builder.BuildObject(*description_, parent, parentPath); });
     return built ? created : nullptr;
 }
 
@@ -364,10 +460,10 @@ void FieldCodec<std::shared_ptr<Template>>::Read(const Json& value, std::shared_
     if (!ReadJsonFile(path, description, problem)) {
         context.Fail("template \"" + path + "\": " + problem);
     }
-    out = Template::FromJson(description, path);
-    if (!out) {
+    if (!description.is_object()) {
         context.Fail("template \"" + path + "\" is not one object description");
     }
+    out = Template::FromJson(description, path);
     AssetLibrary<Template>::Add(path, out);
 }
 

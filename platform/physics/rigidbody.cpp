@@ -14,7 +14,7 @@ using detail::FromBt;
 using detail::ToBt;
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
-    t.Field("mass", &Rigidbody::mass)
+    t.Field("mass", &Rigidbody::mass, FieldRange::Above(0.0))
         .Field("drag", &Rigidbody::drag)
         .Field("angularDrag", &Rigidbody::angularDrag)
         .Field("useGravity", &Rigidbody::useGravity)

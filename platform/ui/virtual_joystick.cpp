@@ -19,8 +19,8 @@ float Positive(float value, float fallback) {
 
 void VirtualJoystick::Describe(TypeBuilder<VirtualJoystick>& t) {
     t.Field("thumb", &VirtualJoystick::thumb)
-        .Field("movementRange", &VirtualJoystick::movementRange)
-        .Field("deadZone", &VirtualJoystick::deadZone)
+        .Field("movementRange", &VirtualJoystick::movementRange, FieldRange::Above(0.0))
+        .Field("deadZone", &VirtualJoystick::deadZone, FieldRange::Between(0.0, 1.0))
         .Field("smoothSpeed", &VirtualJoystick::smoothSpeed)
         .Field("horizontalAxis", &VirtualJoystick::horizontalAxis)
         .Field("verticalAxis", &VirtualJoystick::verticalAxis);

@@ -28,14 +28,16 @@ const std::vector<Floor>& Floors() {
         {"ai/samples/", {"platform/", "content/", "ai/core/", "ai/behaviours/", "ai/samples/"}},
         {"ai/register/", {"platform/", "content/", "ai/"}},
         {"game/", {""}},
+        {"fuzz/", {""}},
     };
     return floors;
 }
 
 // The top folders of our own headers; an include starting with one of them is ours.
 const std::set<std::string>& OwnTopFolders() {
-    static const std::set<std::string> folders = {
-        "platform", "content", "player", "vehicles", "world", "ai", "game", "tests", "bench"};
+    static const std::set<std::string> folders = {"platform", "content", "player", "vehicles",
+                                                  "world",    "ai",      "game",   "fuzz",
+                                                  "tests",    "bench"};
     return folders;
 }
 
