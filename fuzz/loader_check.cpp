@@ -16,6 +16,7 @@ void Prepare() {
     static const bool ready = [] {
         engine::Log::SetStderrEnabled(false);
         game::RegisterScenes();
+        engine::SceneFile::SetDataRoot(GAME_DATA_DIR);
         return true;
     }();
     (void)ready;

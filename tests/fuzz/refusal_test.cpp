@@ -87,7 +87,9 @@ class TemplateFaultTest : public ::testing::Test {
     void SetUp() override {
         fuzzcheck::LoadsCleanly("{}");
         previousRoot_ = engine::SceneFile::DataRoot();
-        root_ = std::filesystem::temp_directory_path() / "sandbox_template_fault_test";
+        // One folder per test: ctest runs the tests of this fixture at the same time.
+        root_ = std::filesystem::temp_directory_path() / "sandbox_template_fault_test" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(root_);
         engine::SceneFile::SetDataRoot(root_.string());
     }
