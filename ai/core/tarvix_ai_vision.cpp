@@ -405,7 +405,8 @@ float TarvixAI::PreviousStateVAngle() const {
         case State::attack:
             return vision.visionDuringAttackState.coneAngle;
         default:
-            return 0.0f;
+            // Distracted from cover, a surprise or an alert tag: a cone of 0 would blind it.
+            return vision.visionDuringAlertState.coneAngle;
     }
 }
 
@@ -418,7 +419,8 @@ float TarvixAI::PreviousStateVRange() const {
         case State::attack:
             return vision.visionDuringAttackState.sightRange;
         default:
-            return 0.0f;
+            // Distracted from cover, a surprise or an alert tag: a cone of 0 would blind it.
+            return vision.visionDuringAlertState.sightRange;
     }
 }
 

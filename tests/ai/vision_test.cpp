@@ -389,7 +389,7 @@ TEST_F(VisionTest, PreviousStateConesServeTheDistractedState) {
     const std::pair<State, float> cases[] = {{State::normal, 90.0f},
                                              {State::alert, 100.0f},
                                              {State::attack, 360.0f},
-                                             {State::hit, 0.0f}};
+                                             {State::goingToCover, 100.0f}};
     for (const auto& [previous, angle] : cases) {
         agent.previousState = previous;
         EXPECT_EQ(agent.PreviousStateVAngle(), angle);
