@@ -1,9 +1,12 @@
 #include "ai/register/register_ai_components.h"
 
 #include "ai/behaviours/alert_state_behaviour.h"
+#include "ai/behaviours/alert_tag_behaviour.h"
 #include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/behaviours/distracted_state_behaviour.h"
 #include "ai/behaviours/flee_behaviour.h"
 #include "ai/behaviours/normal_state_behaviour.h"
+#include "ai/behaviours/surprised_state_behaviour.h"
 #include "ai/core/agent_animator_controller.h"
 #include "ai/core/hit_state_behaviour.h"
 #include "ai/core/tarvix_ai.h"
@@ -23,5 +26,8 @@ void RegisterAiComponents() {
     engine::RegisterComponent<TarvixAISpace::AttackStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::FleeBehaviour>();
     engine::RegisterComponent<TarvixAISpace::HitStateBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::DistractedStateBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::SurprisedStateBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::AlertTagBehaviour>();
     TarvixAISpace::AgentHumanoidController();
 }
