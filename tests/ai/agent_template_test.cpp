@@ -1,6 +1,8 @@
 #include <fstream>
 
+#include "ai/behaviours/alert_tag_behaviour.h"
 #include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/behaviours/distracted_state_behaviour.h"
 #include "ai/behaviours/flee_behaviour.h"
 #include "ai/register/register_ai_components.h"
 #include "ai_fixture.h"
@@ -93,6 +95,49 @@ TEST_F(AgentTemplateTest, TheVariantsCarryTheirAttackSlotBehaviourAndItsAnimatio
         EXPECT_FALSE(slot->enabled());
         scene.Destroy(*object);
     }
+}
+
+// The guards react to noises and to "Suspicious" objects, and the fighters are surprised on
+// sight, with animation states the humanoid has.
+TEST_F(AgentTemplateTest, TheGuardsCarryTheDistractionSurpriseAndAlertTagBehaviours) {
+    const std::pair<const char*, bool> cases[] = {{"templates/agent.json", false},
+                                                  {"templates/agent_melee.json", true},
+                                                  {"templates/agent_ranged.json", true}};
+    for (const auto& [file, surprised] : cases) {
+        auto guard = engine::Template::FromFile(file);
+        ASSERT_TRUE(guard) << file;
+        GameObject* object = guard->Instantiate(scene, {-5, 0, -5}, Quaternion::identity());
+        TarvixAI* agent = object->GetComponent<TarvixAI>();
+        Run(1);
+        EXPECT_TRUE(dynamic_cast<TarvixAISpace::DistractedStateBehaviour*>(
+            agent->distractedStateBehaviour.get()))
+            << file;
+        EXPECT_EQ(agent->useSurprisedState, surprised) << file;
+        EXPECT_EQ(agent->surprisedStateBehaviour.get() != nullptr, surprised) << file;
+        ASSERT_EQ(agent->vision.alertTags.size(), 1u) << file;
+        EXPECT_EQ(agent->vision.alertTags[0].alertTag, "Suspicious");
+        EXPECT_TRUE(dynamic_cast<TarvixAISpace::AlertTagBehaviour*>(
+            agent->vision.alertTags[0].behaviourScript.get()))
+            << file;
+        for (const char* anim : {"Search", "Surprised", "Idle"}) {
+            EXPECT_TRUE(agent->animManager.CheckAnimExists(anim)) << file << " " << anim;
+        }
+        scene.Destroy(*object);
+    }
+    Run(1);
+    // The patrol guard checks a noise and its surroundings and patrols again.
+    auto guard = engine::Template::FromFile("templates/agent.json");
+    GameObject* object = guard->Instantiate(scene, {-5, 0, -5}, Quaternion::identity());
+    TarvixAI* agent = object->GetComponent<TarvixAI>();
+    Run(2);
+    agent->Distract({-5, 0, 0}, false);
+    ASSERT_EQ(agent->state, State::distracted);
+    int frames = 0;
+    while (agent->state == State::distracted && frames++ < 60 * 40) {
+        Run(1);
+    }
+    EXPECT_EQ(agent->state, State::normal);
+    EXPECT_TRUE(agent->IsPointOnNavMesh(object->transform().position(), 0.1f));
 }
 
 TEST_F(AgentTemplateTest, TheTemplatesAgentSeesTheTargetWithItsHead) {
