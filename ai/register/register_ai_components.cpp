@@ -14,6 +14,7 @@
 #include "ai/core/tarvix_ai_distraction.h"
 #include "ai/core/tarvix_ai_enemy_manager.h"
 #include "ai/core/tarvix_ai_ragdoll_data.h"
+#include "ai/register/register_ai_sample_components.h"
 
 void RegisterAiComponents() {
     engine::RegisterComponent<TarvixAI>();
@@ -30,4 +31,5 @@ void RegisterAiComponents() {
     engine::RegisterComponent<TarvixAISpace::SurprisedStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::AlertTagBehaviour>();
     TarvixAISpace::AgentHumanoidController();
+    RegisterAiSampleComponents();
 }

@@ -94,6 +94,9 @@ class InputDevices : public System {
     const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
+    // Gameplay asks for the mouse cursor hidden and kept inside the window; the window applies it.
+    void SetCursorLocked(bool locked) { cursorLocked_ = locked; }
+    bool cursorLocked() const { return cursorLocked_; }
 
     // ----- recording
     // One fed event as it is queued (code: key or button; source: touch source; value:
@@ -165,6 +168,7 @@ class InputDevices : public System {
     std::map<std::string, std::pair<float, float>, std::less<>> virtualAxes_;
     bool mouseActsAsTouch_ = true;
     int screenWidth_ = 1280, screenHeight_ = 720;
+    bool cursorLocked_ = false;
     EventTap tap_;
 };
 

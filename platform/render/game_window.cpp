@@ -56,6 +56,17 @@ SDL_GLContext CreateContext(SDL_Window* window) {
     return SDL_GL_CreateContext(window);
 }
 
+// Hides the cursor and keeps it in the window while gameplay asks for it; only changes are
+// passed to SDL.
+void ApplyCursorLock(SDL_Window* window, bool wanted, bool& applied) {
+    if (wanted == applied) {
+        return;
+    }
+    applied = wanted;
+    SDL_ShowCursor(wanted ? SDL_DISABLE : SDL_ENABLE);
+    SDL_SetWindowGrab(window, wanted ? SDL_TRUE : SDL_FALSE);
+}
+
 }  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
@@ -150,6 +161,7 @@ int GameWindow::Run(Scene& scene, const LoopOptions& options) {
     Uint64 last = SDL_GetPerformanceCounter();
     int result = 0;
     AppLifecycle lifecycle(scene);
+    bool cursorLocked = false;
     for (bool running = true; running;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -181,6 +193,7 @@ int GameWindow::Run(Scene& scene, const LoopOptions& options) {
             result = renderer->SaveScreenshot(options.screenshotPath) ? 0 : 1;
             running = false;
         }
+        ApplyCursorLock(impl.window, input->cursorLocked(), cursorLocked);
         SDL_GL_SwapWindow(impl.window);
     }
     renderer->RemoveOverlay(impl.overlay.get());
