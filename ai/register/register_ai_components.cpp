@@ -3,6 +3,8 @@
 #include "ai/behaviours/alert_state_behaviour.h"
 #include "ai/behaviours/alert_tag_behaviour.h"
 #include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/behaviours/companion_behaviour.h"
+#include "ai/behaviours/companion_target_by_tag.h"
 #include "ai/behaviours/distracted_state_behaviour.h"
 #include "ai/behaviours/flee_behaviour.h"
 #include "ai/behaviours/normal_state_behaviour.h"
@@ -30,6 +32,8 @@ void RegisterAiComponents() {
     engine::RegisterComponent<TarvixAISpace::DistractedStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::SurprisedStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::AlertTagBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::CompanionBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::CompanionTargetByTag>();
     TarvixAISpace::AgentHumanoidController();
     RegisterAiSampleComponents();
 }

@@ -2,6 +2,7 @@
 
 #include "ai/behaviours/alert_tag_behaviour.h"
 #include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/behaviours/companion_behaviour.h"
 #include "ai/behaviours/distracted_state_behaviour.h"
 #include "ai/behaviours/flee_behaviour.h"
 #include "ai/register/register_ai_components.h"
@@ -138,6 +139,33 @@ TEST_F(AgentTemplateTest, TheGuardsCarryTheDistractionSurpriseAndAlertTagBehavio
     }
     EXPECT_EQ(agent->state, State::normal);
     EXPECT_TRUE(agent->IsPointOnNavMesh(object->transform().position(), 0.1f));
+}
+
+// The companion finds the "Player" and follows it, walking or running by distance.
+TEST_F(AgentTemplateTest, TheCompanionFollowsThePlayer) {
+    auto companionTemplate = engine::Template::FromFile("templates/agent_companion.json");
+    ASSERT_TRUE(companionTemplate);
+    GameObject* object = companionTemplate->Instantiate(scene, {-5, 0, -5}, Quaternion::identity());
+    TarvixAI* agent = object->GetComponent<TarvixAI>();
+    GameObject& player = MakeTarget({-5, 0, 8});
+    Run(3);
+    EXPECT_EQ(agent->companionTo.get(), &player.transform());
+    auto* companion =
+        dynamic_cast<TarvixAISpace::CompanionBehaviour*>(agent->companionBehaviour.get());
+    ASSERT_NE(companion, nullptr);
+    EXPECT_TRUE(companion->enabled());
+    for (const char* anim : {"Idle", "Walk", "Run", "Search"}) {
+        EXPECT_TRUE(agent->animManager.CheckAnimExists(anim)) << anim;
+    }
+    int frames = 0;
+    while (Flat(object->transform().position(), player.transform().position()) >= 5.0f &&
+           frames++ < 60 * 8) {
+        Run(1);
+    }
+    EXPECT_LT(Flat(object->transform().position(), player.transform().position()), 5.0f);
+    // Its target cannot be made its enemy.
+    agent->SetTarget(&player, false, false);
+    EXPECT_FALSE(agent->enemyToAttack);
 }
 
 TEST_F(AgentTemplateTest, TheTemplatesAgentSeesTheTargetWithItsHead) {
