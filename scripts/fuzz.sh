@@ -16,6 +16,7 @@ case "$mode" in
     *) echo "usage: scripts/fuzz.sh [runs N | seconds N]" >&2; exit 2 ;;
 esac
 
+bash scripts/install-deps.sh fuzz
 if command -v ccache >/dev/null; then
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi

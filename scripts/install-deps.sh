@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs exactly the Debian packages the build needs that are missing; safe to run again.
+#   scripts/install-deps.sh        what the game, the tests and the benchmarks need
+#   scripts/install-deps.sh fuzz   also clang and its libFuzzer runtime, for scripts/fuzz.sh
 set -euo pipefail
 packages=(
     build-essential cmake pkg-config
@@ -8,6 +10,9 @@ packages=(
     libegl-mesa0 libgl1-mesa-dri xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev
 )
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
