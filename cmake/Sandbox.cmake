@@ -8,7 +8,7 @@ else()
 endif()
 option(SANDBOX_UNITY "Build each module and test folder in batches of sources" ${unity_default})
 set(CMAKE_UNITY_BUILD ${SANDBOX_UNITY})
-if(SANDBOX_UNITY)
+if(SANDBOX_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # In a batch, GCC takes types in one source's anonymous namespace for the batch's own and
     # warns about their use from the sources after it; that is harmless here.
     add_compile_options(-Wno-subobject-linkage)

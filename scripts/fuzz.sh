@@ -20,8 +20,14 @@ bash scripts/install-deps.sh fuzz
 if command -v ccache >/dev/null; then
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"${SANDBOX_JOBS:-4}" --target scene_loader_fuzzer >/dev/null
+mkdir -p build
+log=build/fuzz-build.log
+if ! { cmake --preset fuzz &&
+    cmake --build --preset fuzz -j"${SANDBOX_JOBS:-$(nproc)}" --target scene_loader_fuzzer; } >"$log" 2>&1; then
+    echo "building the fuzzer failed (the last lines follow; the whole output is in $log)" >&2
+    tail -n 30 "$log" >&2
+    exit 1
+fi
 
 work=build/fuzz/fuzz-work
 mkdir -p "$work/corpus" fuzz/regression
