@@ -1,6 +1,6 @@
 #include "ai/behaviours/companion_behaviour.h"
 #include "ai/behaviours/companion_target_by_tag.h"
-#include "attack_fixture.h"
+#include "guard_fixture.h"
 
 namespace ai_test {
 namespace {
@@ -8,7 +8,7 @@ namespace {
 using TarvixAISpace::CompanionBehaviour;
 
 // A friendly companion at (-5, 0, -5) facing +z that follows the "Player" target.
-class CompanionTest : public AttackTest {
+class CompanionTest : public GuardTest {
   protected:
     CompanionTest() {
         agent.useNormalStateOnAwake = true;
@@ -118,6 +118,37 @@ TEST_F(CompanionTest, StayingPutPlaysItsAnimationAndDoesNotFollow) {
     EXPECT_EQ(CurrentAnim(agent), "Idle2");
     EXPECT_LT(Flat(agent.transform().position(), start), 0.01f);
     EXPECT_FALSE(companion.followAudioPlayed);  // re-armed for the next follow
+}
+
+// Staying put says so once; following again says so once; idle sounds come at the drawn
+// interval, the timer paused while a clip plays.
+TEST_F(CompanionTest, StopFollowAndIdleSounds) {
+    auto& voice = Voice(agent);
+    const auto stop = Tone("stop", 0.1f);
+    const auto onFollow = Tone("follow", 0.1f);
+    const auto idle = Tone("idle", 0.1f);
+    voice.companionOnStop = {stop};
+    voice.companionOnFollow = {onFollow};
+    voice.companionIdleAndWander = {idle};
+    companion.playAudioOnFollowState = true;
+    companion.playAudioForIdleAndWander = true;
+    companion.audioTimer = {1.0f, 1.0f};
+    companion.follow = false;
+    auto playing = [&] { return Playing(agent); };
+    Run(2);
+    EXPECT_EQ(playing(), stop);
+    RunSeconds(0.5f);
+    EXPECT_EQ(playing(), nullptr);  // once
+    companion.follow = true;
+    target.transform().SetPosition({-5, 0, 3});
+    Run(2);
+    EXPECT_EQ(playing(), onFollow);
+    ASSERT_TRUE(RunUntil([&] { return !companion.isMoving; }, 5.0f));
+    ASSERT_TRUE(RunUntil([&] { return playing() == idle; }, 1.2f));
+    const float first = Now();
+    ASSERT_TRUE(RunUntil([&] { return playing() == nullptr; }, 0.5f));
+    ASSERT_TRUE(RunUntil([&] { return playing() == idle; }, 1.5f));
+    EXPECT_NEAR(Now() - first, 1.1f, 0.05f);  // the clip, then the interval
 }
 
 TEST_F(CompanionTest, ATouchingColliderMakesItStepAsideNearTheTarget) {

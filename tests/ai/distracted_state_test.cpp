@@ -209,6 +209,36 @@ TEST_F(DistractedTest, StayIdleChecksWhereItStands) {
     ASSERT_TRUE(RunUntil([&] { return Flat(agent.transform().position(), spot) > 0.2f; }, 3.0f));
 }
 
+// The check sound once per distraction, the search start once, the end sound through the
+// end phase without restarts.
+TEST_F(DistractedTest, SoundsOfTheCheckAndTheSearch) {
+    auto& voice = Voice(agent);
+    const auto check = Tone("check", 0.2f);
+    const auto start = Tone("start", 0.2f);
+    const auto end = Tone("end", 5.0f);
+    voice.distractionCheckLocation = {check};
+    voice.searchStart = {start};
+    voice.searchEnd = {end};
+    distracted.playAudioOnCheckLocation = true;
+    distracted.playAudioOnSearchStart = true;
+    distracted.playAudioOnSearchEnd = true;
+    distracted.searchLocationRadius = true;
+    distracted.searchPoints = 1;
+    distracted.endSearchAnimTime = 4.0f;
+    Run(2);
+    agent.Distract({-8, 0, -5}, false);
+    ASSERT_TRUE(RunUntil([&] { return distracted.isIdle; }, 6.0f));
+    EXPECT_EQ(Playing(agent), check);
+    RunSeconds(0.5f);
+    EXPECT_EQ(Playing(agent), nullptr);  // not played again while checking
+    ASSERT_TRUE(RunUntil([&] { return distracted.isSearching; }, 6.0f));
+    EXPECT_EQ(Playing(agent), start);
+    ASSERT_TRUE(RunUntil([&] { return Playing(agent) == end; }, 10.0f));
+    const float into = Now();
+    RunSeconds(0.5f);
+    EXPECT_NEAR(agent.agentAudio->time(), Now() - into, 0.05f);  // one clip, not restarted
+}
+
 TEST_F(DistractedTest, MissingPatrolsAreReportedAtStart) {
     engine::LogCapture log;
     GameObject& bare = scene.CreateObject("Bare");

@@ -1,5 +1,6 @@
 #pragma once
 #include "attack_fixture.h"
+#include "platform/audio/audio.h"
 
 namespace ai_test {
 
@@ -31,6 +32,22 @@ class GuardTest : public AttackTest {
         return guard;
     }
     float Now() const { return engine::Time::time(); }
+
+    // A clip of silence-free samples, `seconds` long.
+    static std::shared_ptr<engine::AudioClip> Tone(const std::string& name, float seconds) {
+        return engine::AudioClip::FromSamples(
+            name, std::vector<float>(size_t(seconds * 8000), 0.1f), 8000);
+    }
+    // Gives the agent an audio asset and returns it, for the test to fill.
+    static TarvixAISpace::AudioScriptable& Voice(TarvixAI& agent) {
+        agent.audioScriptable = TarvixAISpace::AudioScriptable::Create();
+        return *agent.audioScriptable;
+    }
+    // The clip now playing on the agent's source, or none.
+    static std::shared_ptr<engine::AudioClip> Playing(TarvixAI& agent) {
+        engine::AudioSource* source = agent.agentAudio.get();
+        return source && source->isPlaying() ? source->clip : nullptr;
+    }
 };
 
 }  // namespace ai_test

@@ -81,6 +81,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, SurpriseTest,
                                            SurpriseCase{"inFrontNoDuration", {-5, 0, 0}, 0.0f, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SurprisedTest, TheSurprisedSoundPlaysOnce) {
+    const auto shout = Tone("shout", 0.1f);
+    Voice(agent).surprisedState = {shout};
+    surprised.playAudio = true;
+    surprised.duration = 1.0f;
+    GameObject& enemy = MakeTarget({-5, 0, 0});
+    Run(2);
+    agent.enemyToAttack = &enemy;
+    agent.Surprised();
+    Run(2);
+    EXPECT_EQ(Playing(agent), shout);
+    RunSeconds(0.3f);
+    EXPECT_EQ(Playing(agent), nullptr);
+    EXPECT_TRUE(surprised.playedAudio);
+}
+
 // ---- Alert tag.
 
 // A guard with a reaction to "Suspicious" crates that sends its neighbours, and neighbours
@@ -184,6 +200,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, AlertSpotTest,
                                            SpotCase{"zeroRandomized", Vector3::zero(), true},
                                            SpotCase{"onTheIsland", {35, 0, 0}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The sound at `audioIndex` plays once; an index outside the list plays nothing.
+TEST_F(AlertTagReactionTest, TheAlertTagSoundAtItsIndex) {
+    for (const int index : {1, 2}) {
+        const auto first = Tone("first", 0.1f);
+        const auto second = Tone("second", 0.1f);
+        Voice(agent).alertTags = {first, second};
+        reaction.playAudio = true;
+        reaction.audioIndex = index;
+        reaction.callOtherAgents = false;
+        GameObject& crate = MakeAlertObject({-5, 1.6f, -1});
+        if (index == 1) {
+            Start();
+        }
+        Notice(crate);
+        Run(1);
+        EXPECT_EQ(Playing(agent), index == 1 ? second : nullptr);
+        EXPECT_EQ(reaction.audioPlayed, index == 1);
+        RunSeconds(0.3f);
+        EXPECT_EQ(Playing(agent), nullptr);
+        agent.SetState(State::normal);
+        scene.DestroyImmediate(crate);
+        Run(1);
+    }
+}
 
 TEST_F(AlertTagReactionTest, WithoutAnAlertBehaviourItLogsEveryFrame) {
     scene.DestroyImmediate(*agent.alertStateBehaviour);
