@@ -12,7 +12,9 @@ void CompanionTargetByTag::Describe(engine::TypeBuilder<CompanionTargetByTag>& t
 }
 
 void CompanionTargetByTag::OnUpdate() {
-    TarvixAI* agent = GetComponent<TarvixAI>();
+    if (!agent) {
+        agent = GetComponent<TarvixAI>();
+    }
     if (!agent || agent->companionTo) {
         sinceSearch = -1.0f;
         return;

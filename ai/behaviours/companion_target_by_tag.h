@@ -21,6 +21,7 @@ class CompanionTargetByTag : public engine::Component {
     void OnUpdate() override;
 
   private:
+    engine::Handle<TarvixAI> agent;
     float sinceSearch = -1.0f;  // negative: search in the next frame
 };
 
