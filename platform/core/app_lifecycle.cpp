@@ -37,6 +37,11 @@ void AppLifecycle::EnterBackground() {
     }
     inBackground_ = true;
     scene_.NotifyAppPaused(true);
+    if (contextOwner_ && releaseContext_) {
+        Log::Info("background: releasing the graphics context");
+        contextOwner_->ReleaseContext();
+        contextReleased_ = true;
+    }
 }
 
 void AppLifecycle::ReturnToForeground() {
@@ -45,6 +50,11 @@ void AppLifecycle::ReturnToForeground() {
     }
     inBackground_ = false;
     justReturned_ = true;
+    if (contextReleased_) {
+        contextReleased_ = false;
+        Log::Info("foreground: rebuilding the graphics context");
+        contextOwner_->RestoreContext();
+    }
     scene_.NotifyAppPaused(false);
 }
 

@@ -202,7 +202,9 @@ void SdlInputFeed::Feed(InputDevices& input, const void* sdlEvent, int windowWid
         case SDL_FINGERUP: {
             const Vector2 position(event.tfinger.x * static_cast<float>(windowWidth),
                                    height - event.tfinger.y * height);
-            const long long id = static_cast<long long>(event.tfinger.fingerId);
+            // Finger ids count per touch device: two devices may both have a finger 0.
+            const long long id = static_cast<long long>(event.tfinger.fingerId) * 64 +
+                                 static_cast<long long>(event.tfinger.touchId & 63);
             if (event.type == SDL_FINGERDOWN) {
                 input.BeginTouch(id, position);
             } else if (event.type == SDL_FINGERMOTION) {

@@ -158,4 +158,8 @@ void DebugOverlay::DrawWindows() {
     ImGui::End();
 }
 
+void DebugOverlay::ReleaseGpuObjects() {
+    ImGui_ImplOpenGL3_DestroyDeviceObjects();
+}
+
 }  // namespace engine

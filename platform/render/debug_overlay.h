@@ -29,6 +29,8 @@ class DebugOverlay : public OverlayProvider {
     void SetFrameSeconds(float seconds) { frameSeconds_ = seconds; }
 
     void DrawOverlay(Painter2D& painter, int screenWidth, int screenHeight) override;
+    // Deletes ImGui's GL objects before the context goes; the next frame builds them again.
+    void ReleaseGpuObjects();
 
   private:
     void DrawWindows();

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/core/app_lifecycle.h"
+#include "platform/core/display_metrics.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/input/input_devices.h"
@@ -20,11 +21,36 @@
 
 namespace engine {
 
-struct GameWindow::Impl {
+static SDL_GLContext CreateWindowContext(SDL_Window* window);
+
+struct GameWindow::Impl : GraphicsContextOwner {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::unique_ptr<DebugOverlay> overlay;
     SdlInputFeed feed;
+    RenderSystem* renderer = nullptr;
+
+    void ReleaseContext() override {
+        if (renderer) {
+            renderer->ReleaseGpuObjects();
+        }
+        overlay->ReleaseGpuObjects();
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+    }
+    void RestoreContext() override {
+        context = CreateWindowContext(window);
+        if (!context) {
+            Log::Error(std::string("no GL context after returning: ") + SDL_GetError());
+            return;
+        }
+        SDL_GL_MakeCurrent(window, context);
+        SDL_GL_SetSwapInterval(1);
+        if (renderer) {
+            renderer->RestoreGpuObjects();
+        }
+    }
 
     ~Impl() {
         overlay.reset();
@@ -43,17 +69,16 @@ namespace {
 // How often a backgrounded app looks for the event that brings it back, in milliseconds.
 constexpr Uint32 kBackgroundPollMs = 50;
 
-SDL_GLContext CreateContext(SDL_Window* window) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
-        return context;
+// Canvases size controls physically by the density SDL reports; the safe area stays as the
+// platform hook set it (none on desktops).
+void ReadDisplayDensity(SDL_Window* window) {
+    float dotsPerInch = 0.0f;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dotsPerInch, nullptr, nullptr) != 0) {
+        return;  // unknown: canvases scale by size alone
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    return SDL_GL_CreateContext(window);
+    DisplayMetrics metrics = DisplayMetrics::Current();
+    metrics.dotsPerInch = dotsPerInch;
+    DisplayMetrics::Set(metrics);
 }
 
 // Hides the cursor and keeps it in the window while gameplay asks for it; only changes are
@@ -68,6 +93,19 @@ void ApplyCursorLock(SDL_Window* window, bool wanted, bool& applied) {
 }
 
 }  // namespace
+
+static SDL_GLContext CreateWindowContext(SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+        return context;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    return SDL_GL_CreateContext(window);
+}
 
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -90,13 +128,14 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
         error = std::string("no window: ") + SDL_GetError();
         return nullptr;
     }
-    impl.context = CreateContext(impl.window);
+    impl.context = CreateWindowContext(impl.window);
     if (!impl.context) {
         error = std::string("no OpenGL 3.3 or ES 3.0 context: ") + SDL_GetError();
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl.window, impl.context);
     SDL_GL_SetSwapInterval(1);
+    ReadDisplayDensity(impl.window);
     impl.overlay = std::make_unique<DebugOverlay>(impl.window, impl.context);
     return made;
 }
@@ -151,6 +190,7 @@ int GameWindow::Run(Scene& scene, const LoopOptions& options) {
     if (!renderer) {
         renderer = &scene.AddSystem<RenderSystem>(width, height, true);
     }
+    impl.renderer = renderer;
     renderer->AddOverlay(impl.overlay.get(), 100);
     impl.overlay->SetScene(&scene);
     scene.SetRendering(true);
@@ -161,6 +201,7 @@ int GameWindow::Run(Scene& scene, const LoopOptions& options) {
     Uint64 last = SDL_GetPerformanceCounter();
     int result = 0;
     AppLifecycle lifecycle(scene);
+    lifecycle.SetContextOwner(&impl);
     bool cursorLocked = false;
     for (bool running = true; running;) {
         SDL_Event event;
@@ -197,6 +238,7 @@ int GameWindow::Run(Scene& scene, const LoopOptions& options) {
         SDL_GL_SwapWindow(impl.window);
     }
     renderer->RemoveOverlay(impl.overlay.get());
+    impl.renderer = nullptr;
     return result;
 }
 

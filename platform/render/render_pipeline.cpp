@@ -127,6 +127,12 @@ void RenderSystem::Impl::Release() {
         glDeleteFramebuffers(1, &shadowFramebuffer);
         glDeleteTextures(1, &shadowTexture);
     }
+    // Every name is forgotten, so a later Init builds everything afresh in a new context.
+    surface = SurfaceProgram();
+    gradingProgram = overlayProgram = depthProgram = 0;
+    shadowFramebuffer = shadowTexture = emptyVertexArray = instanceBuffer = 0;
+    builtWidth = builtHeight = 0;
+    usable = false;
 }
 
 void RenderSystem::Impl::EnsureShadowMap() {

@@ -39,6 +39,21 @@ void RenderSystem::Resize(int width, int height) {
     impl_->height = ClampSize(height);
 }
 
+void RenderSystem::ReleaseGpuObjects() {
+    impl_->Release();
+}
+
+bool RenderSystem::RestoreGpuObjects() {
+    if (impl_->usable) {
+        return true;
+    }
+    impl_->Init();
+    if (!impl_->usable) {
+        Log::Error("render: the OpenGL context came back unusable; nothing will be drawn");
+    }
+    return impl_->usable;
+}
+
 int RenderSystem::width() const {
     return impl_->width;
 }

@@ -35,6 +35,13 @@ class RenderSystem : public System {
     RenderSystem& operator=(const RenderSystem&) = delete;
 
     bool usable() const;
+    // Deletes every GL object the renderer made (programs, buffers, targets, the GPU copies
+    // of meshes and textures) while its context is still current, before the platform takes
+    // the context away; nothing is drawn until RestoreGpuObjects. CPU-side state stays.
+    void ReleaseGpuObjects();
+    // Builds the GL objects again in the context now current; meshes and textures upload
+    // again as they are next drawn. False (logged) when the context is not usable.
+    bool RestoreGpuObjects();
     void Resize(int width, int height);
     int width() const;
     int height() const;

@@ -60,8 +60,11 @@ Rect Widget::CanvasUnitsRect(int screenWidth, int screenHeight) const {
         parent = above->CanvasUnitsRect(screenWidth, screenHeight);
     } else {
         const float scale = ScaleFactor(screenWidth, screenHeight);
-        parent = Rect(0, 0, static_cast<float>(screenWidth) / scale,
-                      static_cast<float>(screenHeight) / scale);
+        const Canvas* root = canvas ? canvas : CanvasOf(transform());
+        const Rect area =
+            root ? root->LayoutRect(screenWidth, screenHeight)
+                 : Rect(0, 0, static_cast<float>(screenWidth), static_cast<float>(screenHeight));
+        parent = Rect(area.x / scale, area.y / scale, area.width / scale, area.height / scale);
     }
     const Vector2 low = FiniteOr(anchorMin, Vector2(0.5f, 0.5f));
     const Vector2 high = FiniteOr(anchorMax, low);
