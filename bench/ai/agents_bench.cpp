@@ -21,30 +21,37 @@
 #include "platform/core/core.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kHostileLayer = 8;
 constexpr int kAgentLayer = 9;
-constexpr int kTargets = 40;
+constexpr int kTargetsPerThousand = 40;
 constexpr int kWarmupFrames = 60;
 constexpr int kTimedFrames = 120;
 
 using engine::Vector3;
 
-// Notes the time of its per-frame update. Updates run in creation order, so one created before
-// the agents and one after them bracket the agents' own updates within the engine frame.
+// Notes the time of its per-frame update, and starts or stops counting allocations. Updates
+// run in creation order, so one created before the agents and one after them bracket the
+// agents' own updates within the engine frame.
 class FrameMark : public engine::Component {
     SANDBOX_COMPONENT(FrameMark, engine::Component)
 
   public:
-    void OnUpdate() override { at = std::chrono::steady_clock::now(); }
+    void OnUpdate() override {
+        at = std::chrono::steady_clock::now();
+        testsupport::countingAllocations = startsCounting;
+    }
     std::chrono::steady_clock::time_point at;
+    bool startsCounting = false;
 };
 
-// 200 x 200 m of ground with a 10 x 10 grid of buildings, agents on random mesh points and
-// hostile targets scattered between the buildings.
+// Ground with a grid of buildings 20 m apart, agents on random mesh points and hostile
+// targets scattered between the buildings. 1,000 agents get 200 x 200 m and 10 x 10 buildings;
+// other counts get the area that keeps that density, so per-agent figures compare.
 struct City {
     engine::Scene scene;
     engine::NavMeshWorld* nav = nullptr;
@@ -52,7 +59,8 @@ struct City {
     FrameMark* beforeAgents = nullptr;
     FrameMark* afterAgents = nullptr;
 
-    explicit City(int agentCount) {
+    // Without `wholeAgents` the agent objects carry only their capsule and navigation agent.
+    explicit City(int agentCount, bool wholeAgents = true) {
         engine::Log::SetStderrEnabled(false);
         engine::TimeState::Get().Reset();
         engine::Random::Seed(42);
@@ -61,11 +69,14 @@ struct City {
         scene.AddSystem<engine::AnimationSystem>();
         nav->bakeOnSceneLoad = false;
         beforeAgents = &scene.CreateObject("BeforeAgents").AddComponent<FrameMark>();
-        Box({0, -0.5f, 0}, {200, 1, 200});
-        for (int i = 0; i < 10; ++i) {
-            for (int j = 0; j < 10; ++j) {
+        const float side = 200.0f * std::sqrt(static_cast<float>(agentCount) / 1000.0f);
+        const int blocks = std::max(1, static_cast<int>(side / 20.0f));
+        Box({0, -0.5f, 0}, {side, 1, side});
+        const float first = -10.0f * static_cast<float>(blocks - 1);
+        for (int i = 0; i < blocks; ++i) {
+            for (int j = 0; j < blocks; ++j) {
                 const float height = engine::Random::Range(6.0f, 30.0f);
-                Box({-90.0f + i * 20.0f, height / 2, -90.0f + j * 20.0f}, {10, height, 10});
+                Box({first + i * 20.0f, height / 2, first + j * 20.0f}, {10, height, 10});
             }
         }
         nav->BakeFromScene(scene);
@@ -73,11 +84,15 @@ struct City {
         controller->AddLayer("Base");
         controller->AddState(0, "Idle", nullptr);
         controller->AddState(0, "Walk", nullptr);
-        for (int i = 0; i < kTargets; ++i) {
+        for (int i = 0; i < std::max(1, kTargetsPerThousand * agentCount / 1000); ++i) {
             MakeTarget(RandomMeshPoint());
         }
         for (int i = 0; i < agentCount; ++i) {
-            agents.push_back(&MakeAgent(RandomMeshPoint(), controller));
+            if (wholeAgents) {
+                agents.push_back(&MakeAgent(RandomMeshPoint(), controller));
+            } else {
+                MakeBareAgent(RandomMeshPoint());
+            }
         }
         afterAgents = &scene.CreateObject("AfterAgents").AddComponent<FrameMark>();
     }
@@ -102,6 +117,13 @@ struct City {
         capsule.SetCenter({0, 0.9f, 0});
         capsule.SetHeight(1.8f);
         capsule.SetRadius(0.3f);
+    }
+    void MakeBareAgent(const Vector3& at) {
+        engine::GameObject& object = scene.CreateObject("Agent");
+        object.SetLayer(kAgentLayer);
+        object.transform().SetPosition(at);
+        object.AddComponent<engine::NavMeshAgent>();
+        object.AddComponent<engine::CapsuleCollider>().SetCenter({0, 0.9f, 0});
     }
     TarvixAI& MakeAgent(const Vector3& at, std::shared_ptr<engine::AnimatorController> controller) {
         engine::GameObject& object = scene.CreateObject("Agent");
@@ -531,6 +553,7 @@ void BM_PatrollingAgents(benchmark::State& state) {
     std::array<engine::Collider*, 20> found{};
     std::array<engine::RaycastHit, 64> hits;
     planner.Begin(city.agents);
+    testsupport::allocationCount = 0;
     for (auto _ : state) {
         for (int frame = 0; frame < kTimedFrames; ++frame) {
             for (int i = 0; i < agentCount; ++i) {
@@ -581,9 +604,58 @@ void BM_PatrollingAgents(benchmark::State& state) {
     state.counters["ratio_to_floor_and_engine"] = agentsMs / (floorMs + engineMs);
     state.counters["us_per_agent_frame"] = agentsMs * 1000.0 / (frames * agentCount);
     state.counters["calls_per_agent_frame"] = calls / (frames * agentCount);
+    state.counters["allocations_per_agent_frame"] =
+        static_cast<double>(testsupport::allocationCount) / (frames * agentCount);
 }
 
-BENCHMARK(BM_PatrollingAgents)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PatrollingAgents)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// Heap bytes an agent holds after a second of patrolling, beyond its capsule and navigation
+// agent: the live bytes of the city with its agents, less those of the same city whose agent
+// objects carry only a capsule and a navigation agent, plus what an empty object and its
+// transform hold (the agent's own object is part of its cost). Bullet and Detour allocate
+// outside operator new, so the capsule's body and the navigation agent's crowd slot are not
+// in either figure. The largest parts are printed beside the total.
+long long LiveBytesAfterWarmup(int agentCount, bool wholeAgents) {
+    City city(agentCount, wholeAgents);
+    city.scene.Run(kWarmupFrames, kFrame);
+    return testsupport::liveBytes;
+}
+
+long long LiveBytesOfEmptyObjects(int count) {
+    const long long before = testsupport::liveBytes;
+    engine::Scene scene;
+    for (int i = 0; i < count; ++i) {
+        scene.CreateObject("Agent");
+    }
+    scene.Run(1, kFrame);
+    return testsupport::liveBytes - before;
+}
+
+void BM_AgentMemory(benchmark::State& state) {
+    const int agentCount = static_cast<int>(state.range(0));
+    double perAgent = 0.0;
+    for (auto _ : state) {
+        const long long base = testsupport::liveBytes;
+        const long long whole = LiveBytesAfterWarmup(agentCount, true) - base;
+        const long long bare = LiveBytesAfterWarmup(agentCount, false) - base;
+        const long long object = LiveBytesOfEmptyObjects(agentCount);
+        perAgent = static_cast<double>(whole - bare + object) / agentCount;
+    }
+    state.counters["bytes_per_agent"] = perAgent;
+    state.counters["object_and_transform_bytes"] =
+        static_cast<double>(LiveBytesOfEmptyObjects(agentCount)) / agentCount;
+    state.counters["sizeof_TarvixAI"] = sizeof(TarvixAI);
+    state.counters["sizeof_patrol_behaviour"] = sizeof(TarvixAISpace::NormalStateBehaviour);
+    state.counters["sizeof_Animator"] = sizeof(engine::Animator);
+}
+
+BENCHMARK(BM_AgentMemory)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- Agents fighting targets in turns.
 

@@ -1,8 +1,11 @@
 #pragma once
-// Counts calls of the global operator new while counting is on. Include this header in exactly
-// one source file of a test or benchmark executable: it replaces every plain, array and nothrow
-// form of operator new and delete with a malloc/free pair, so memory from any form is freed by
-// the matching replacement (the sanitizers report a mismatch otherwise).
+// Counts calls of the global operator new while counting is on, and always keeps the bytes
+// live through it. Include this header in exactly one source file of a test or benchmark
+// executable: it replaces every plain, array and nothrow form of operator new and delete with
+// a malloc/free pair, so memory from any form is freed by the matching replacement (the
+// sanitizers report a mismatch otherwise).
+#include <malloc.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -12,6 +15,8 @@ namespace testsupport {
 
 inline std::atomic<bool> countingAllocations{false};
 inline std::atomic<long> allocationCount{0};
+// Bytes held through operator new now, as the allocator sized the blocks.
+inline std::atomic<long long> liveBytes{0};
 
 // Counts the allocations made while it lives.
 class AllocationScope {
@@ -26,9 +31,22 @@ class AllocationScope {
 
 inline void* CountedAllocate(std::size_t size) noexcept {
     if (countingAllocations) {
-        ++allocationCount;
+        allocationCount.fetch_add(1, std::memory_order_relaxed);
     }
-    return std::malloc(size ? size : 1);
+    void* p = std::malloc(size ? size : 1);
+    if (p) {
+        liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)),
+                            std::memory_order_relaxed);
+    }
+    return p;
+}
+
+inline void CountedFree(void* p) noexcept {
+    if (p) {
+        liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)),
+                            std::memory_order_relaxed);
+    }
+    std::free(p);
 }
 
 }  // namespace testsupport
@@ -55,20 +73,20 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return testsupport::CountedAllocate(size);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    testsupport::CountedFree(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    testsupport::CountedFree(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    testsupport::CountedFree(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    testsupport::CountedFree(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    testsupport::CountedFree(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    testsupport::CountedFree(p);
 }
