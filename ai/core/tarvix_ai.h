@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -318,7 +317,7 @@ class TarvixAI : public engine::Component {
     int hitCountInWindow() const { return hitCount; }
     engine::Collider* ignoredEnemyCollider() const { return ignoredEnemy.get(); }
     bool turningToCorner() const { return isturningToCorner; }
-    size_t cornersLeft() const { return cornersQueue.size(); }
+    size_t cornersLeft() const { return cornersQueue.size() - nextCorner; }
     engine::Transform& visionTransform() const;
 
   private:
@@ -334,7 +333,8 @@ class TarvixAI : public engine::Component {
     bool LiesUnderEitherWay(const engine::Transform& a, const engine::Transform& b) const;
     bool SkipOwnOrCompanion(const engine::Collider& c) const;
     bool ReactToAlertTag(engine::Collider& c, float coneAngle);
-    static constexpr int kMaxSeen = 5;  // hostiles ray-tested per pulse
+    static constexpr int kMaxSeen = 5;            // hostiles ray-tested per pulse
+    static constexpr int kMaxVisionResults = 20;  // colliders one pulse's overlap reports
     bool HostileInSight(engine::Collider& c, float coneAngle,
                         const std::array<engine::Collider*, kMaxSeen>& seen, int seenCount);
     void SortNearestFirst(std::array<engine::Collider*, kMaxSeen>& seen, int seenCount) const;
@@ -361,7 +361,10 @@ class TarvixAI : public engine::Component {
     bool finishingHit = false;  // SetEnemy called by the hit state's finish
     engine::Vector3 lastCalculatedPath;
     engine::Vector3 startPosition;
-    std::deque<engine::Vector3> cornersQueue;
+    // The corners still to walk are cornersQueue[nextCorner...]: a vector read from the front
+    // keeps its capacity from path to path, where a deque would allocate its blocks again.
+    std::vector<engine::Vector3> cornersQueue;
+    size_t nextCorner = 0;
     bool useNormalStateOnAwakeInspectorState = false;
     bool useAlertStateOnAwakeInspectorState = false;
     bool isturningToCorner = false;
@@ -370,8 +373,7 @@ class TarvixAI : public engine::Component {
     int closestPointElapsed = 5;      // unreachable MoveTo calls, shared across goals
     int checkSurroundingElapsed = 0;  // frames
     int hitCount = 0;
-    float timeOfLastHit = 0.0f;  // seconds
-    std::array<engine::Collider*, 20> visionColl{};
+    float timeOfLastHit = 0.0f;                         // seconds
     std::vector<engine::Collider*> candidateColliders;  // a candidate's colliders, reused
     engine::Handle<engine::Collider> ignoredEnemy;
     engine::Handle<engine::Transform> visionT;

@@ -4,13 +4,13 @@
 #include "ai/core/tarvix_ai.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/field_codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/nav_mesh_world.h"
 #include "platform/physics/physics.h"
-#include "platform/core/field_codecs.h"
 
 using engine::Vector3;
 
@@ -131,6 +131,7 @@ void TarvixAI::OnStart() {
     FindReferences();
     path.ClearCorners();
     cornersQueue.clear();
+    nextCorner = 0;
     SetAgentAudio();
     startPosition = transform().position();
     waypointIndex = -1;

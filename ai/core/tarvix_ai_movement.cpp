@@ -56,7 +56,7 @@ bool TarvixAI::MoveTo(Vector3 location, float moveSpeed, float turnSpeed,
                       float closestPointDistance) {
     const bool front = dir == "front";
     if (front && (!isAttacking || !enemyToAttack) && location == lastCalculatedPath &&
-        cornersQueue.empty()) {
+        cornersLeft() == 0) {
         const float radius = AgentRadius();
         const float arrival = radius < 0.3f ? 0.6f : 2.0f * radius;
         if (HorizontalDistance(pathCorner) <= arrival) {
@@ -65,6 +65,7 @@ bool TarvixAI::MoveTo(Vector3 location, float moveSpeed, float turnSpeed,
         }
     }
     cornersQueue.clear();
+    nextCorner = 0;
     const bool reachable = IsPathReachable(location, true);
     if (!reachable) {
         if (closestPointDistance <= 0.0f || !front) {
@@ -97,7 +98,7 @@ bool TarvixAI::GoToCorner(const std::string& anim, float animT, float moveSpeed,
                           const std::string& dir) {
     const float radius = std::max(AgentRadius(), 0.3f);
     bool arrived = false;
-    if (cornersQueue.empty()) {
+    if (cornersLeft() == 0) {
         arrived = HorizontalDistance(pathCorner) <= 2.0f * radius;
     } else if (Vector3::Distance(pathCorner, transform().position()) <= radius) {
         GetNextCorner();
@@ -137,9 +138,8 @@ bool TarvixAI::GoToCorner(const std::string& anim, float animT, float moveSpeed,
 }
 
 void TarvixAI::GetNextCorner() {
-    if (!cornersQueue.empty()) {
-        pathCorner = cornersQueue.front();
-        cornersQueue.pop_front();
+    if (cornersLeft() > 0) {
+        pathCorner = cornersQueue[nextCorner++];
     }
 }
 

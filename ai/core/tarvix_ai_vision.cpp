@@ -82,6 +82,8 @@ void TarvixAI::VisionCheck() {
     float coneAngle = 0.0f;
     float range = 0.0f;
     ChooseCone(coneAngle, range);
+    // On the stack rather than in the agent: a pulse's results are not kept past it.
+    std::array<Collider*, kMaxVisionResults> visionColl{};
     const int found = engine::Physics::OverlapSphereNonAlloc(
         transform().position(), range, visionColl.data(), static_cast<int>(visionColl.size()),
         vision.hostileAndAlertLayers);

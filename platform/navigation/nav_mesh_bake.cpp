@@ -16,6 +16,9 @@
 namespace engine::detail {
 namespace {
 
+// Polygons a point search's box usually holds at most; more only grow the buffer.
+constexpr size_t kReservedCandidates = 512;
+
 struct RecastDeleter {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
     void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
@@ -514,6 +517,9 @@ bool NavSurface::Bake(const NavMeshGeometry& geometry, int maxThreads, const Bak
     LabelRegions();
     polygons.resize(NavMeshWorld::kMaxPathPolygons);
     cornerVertices.resize(3 * (NavMeshWorld::kMaxPathPolygons + 2));
+    // Point searches collect the polygons of their box here; room for a city block's worth up
+    // front keeps agents' per-frame searches from growing it in play.
+    candidates.reserve(kReservedCandidates);
     return true;
 }
 

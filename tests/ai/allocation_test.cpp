@@ -47,5 +47,46 @@ TEST_F(AiTest, AgentUpdatesAndRootMotionReportsDoNotAllocate) {
     }
 }
 
+// Starts or stops counting from its own update: created before and after the agents, two of
+// them bracket the agents' updates within the scene's frame.
+class CountingMark : public engine::Component {
+    SANDBOX_COMPONENT(CountingMark, engine::Component)
+
+  public:
+    void OnUpdate() override { testsupport::countingAllocations = startsCounting; }
+    bool startsCounting = false;
+};
+
+// Agents walking to waypoints on the far side of a wall recompute their path every frame and
+// walk it corner by corner; none of those frames allocates once buffers have grown (a pause
+// at a waypoint starts a routine, which does: the walks here end before the first arrival).
+TEST_F(AiTest, AgentsWalkingPathsAroundAWallDoNotAllocate) {
+    CountingMark& before = scene.CreateObject("Before").AddComponent<CountingMark>();
+    std::vector<TarvixAI*> agents;
+    for (float z : {-2.0f, 2.0f}) {
+        TarvixAI& agent = MakeAgent({-5, 0, z});
+        agent.useNormalStateOnAwake = true;
+        agent.waypoints.randomize = false;
+        agent.waypoints.loop = true;
+        agent.waypoints.waypoints = {{5, 0, z}, {-5, 0, z}};
+        AddPatrol<TarvixAISpace::NormalStateBehaviour>(agent).idleTime = {0.1f, 0.1f};
+        agents.push_back(&agent);
+    }
+    scene.CreateObject("After").AddComponent<CountingMark>();
+    RunSeconds(1.0f);
+    size_t longestPath = 0;
+    testsupport::allocationCount = 0;
+    before.startsCounting = true;
+    for (int frame = 0; frame < 360; ++frame) {
+        Run(1);
+        for (const TarvixAI* agent : agents) {
+            longestPath = std::max(longestPath, agent->cornersLeft());
+        }
+    }
+    testsupport::countingAllocations = false;
+    EXPECT_EQ(testsupport::allocationCount, 0);
+    EXPECT_GE(longestPath, 2u);  // the walks went round the wall's end
+}
+
 }  // namespace
 }  // namespace ai_test
