@@ -5,10 +5,13 @@
 #include "ai/behaviours/attack_state_behaviour.h"
 #include "ai/behaviours/companion_behaviour.h"
 #include "ai/behaviours/companion_target_by_tag.h"
+#include "ai/behaviours/cover_shooter_behaviour.h"
 #include "ai/behaviours/distracted_state_behaviour.h"
 #include "ai/behaviours/flee_behaviour.h"
+#include "ai/behaviours/going_to_cover_behaviour.h"
 #include "ai/behaviours/normal_state_behaviour.h"
 #include "ai/behaviours/surprised_state_behaviour.h"
+#include "ai/behaviours/tarvix_ai_cover_manager.h"
 #include "ai/core/agent_animator_controller.h"
 #include "ai/core/hit_state_behaviour.h"
 #include "ai/core/tarvix_ai.h"
@@ -28,6 +31,10 @@ void RegisterAiComponents() {
     engine::RegisterComponent<TarvixAISpace::AlertStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::AttackStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::FleeBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::CoverShooterBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::GoingToCoverBehaviour>();
+    engine::RegisterComponent<TarvixAISpace::TarvixAICoverManager>();
+    engine::RegisterComponent<TarvixAISpace::TarvixAIGetCoverHeight>();
     engine::RegisterComponent<TarvixAISpace::HitStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::DistractedStateBehaviour>();
     engine::RegisterComponent<TarvixAISpace::SurprisedStateBehaviour>();

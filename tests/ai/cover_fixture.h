@@ -1,0 +1,97 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ai/behaviours/cover_shooter_behaviour.h"
+#include "ai/behaviours/going_to_cover_behaviour.h"
+#include "ai/behaviours/tarvix_ai_cover_manager.h"
+#include "attack_fixture.h"
+
+namespace ai_test {
+
+using TarvixAISpace::CoverShooterBehaviour;
+using TarvixAISpace::GoingToCoverBehaviour;
+using TarvixAISpace::TarvixAICoverManager;
+using Decision = CoverShooterBehaviour::FirstSightDecision;
+using BlownDecision = CoverShooterBehaviour::CoverBlownDecision;
+using TarvixAISpace::PointFound;
+
+constexpr int kCoverLayer = 14;
+
+// The AI level with a cover layer west of the wall, both covers thin in z so their broad faces
+// look along z:
+// - "LowCover", 1 m tall (exactly the default minimum), 4 m wide, centred at (-14, 0, 2);
+// - "HighCover", 3 m tall (exactly the default high-cover height), 4 m wide, at (-5, 0, 3).
+// The covers block the mesh but are not walkable. Shooters are built in code: their fields are
+// the defaults unless a test sets them, with the test animation names.
+class CoverTest : public AttackTest {
+  protected:
+    CoverTest() {
+        for (const char* name : {"Aim", "CoverLow", "CoverHigh"}) {
+            controller->AddState(0, name, nullptr);
+        }
+        lowCover = &CoverBox("LowCover", {-14, 0.5f, 2}, {4, 1, 0.6f});
+        highCover = &CoverBox("HighCover", {-5, 1.5f, 3}, {4, 3, 0.6f});
+        nav->walkableLayers =
+            ~(engine::LayerMask::Of(kObstacleLayer) | engine::LayerMask::Of(kCoverLayer));
+        EXPECT_TRUE(nav->BakeFromScene(scene));
+    }
+
+    GameObject& CoverBox(const std::string& name, const Vector3& center, const Vector3& size) {
+        return Box(name, center, size, kCoverLayer);
+    }
+
+    // A cover shooter in `alert`, turning to `attack` on sight, with its cover behaviour.
+    TarvixAI& Shooter(const Vector3& position, float yawDegrees = 0.0f, bool withCover = true) {
+        TarvixAI& agent = MakeAgent(position, yawDegrees);
+        agent.useNormalStateOnAwake = false;
+        agent.useAlertStateOnAwake = true;
+        agent.waypoints.randomize = false;
+        agent.waypoints.waypoints = {position};
+        AddPatrol<TarvixAISpace::AlertStateBehaviour>(agent).idleTime = {60.0f, 60.0f};
+        agent.coverShooterMode = true;
+        auto& shooter = agent.gameObject().AddComponent<CoverShooterBehaviour>();
+        shooter.idleAnim = "AlertIdle";
+        shooter.moveAnim = "Run";
+        shooter.shootingAnim = "Shoot";
+        shooter.moveBackwardsAnim = "Walk Backwards";
+        shooter.leftStrafeAnim = "Strafe Left";
+        shooter.rightStrafeAnim = "Strafe Right";
+        shooter.searchPointAnim = "Look";
+        shooter.endSearchAnim = "EndSearch";
+        agent.coverShooterBehaviour = &shooter;
+        if (withCover) {
+            auto& cover = agent.gameObject().AddComponent<GoingToCoverBehaviour>();
+            cover.coverLayers = engine::LayerMask::Of(kCoverLayer);
+            cover.lowCoverAnim = "CoverLow";
+            cover.highCoverAnim = "CoverHigh";
+            agent.goingToCoverBehaviour = &cover;
+        }
+        return agent;
+    }
+    static CoverShooterBehaviour& ShooterOf(TarvixAI& agent) {
+        return *agent.GetComponent<CoverShooterBehaviour>();
+    }
+    static GoingToCoverBehaviour& CoverOf(TarvixAI& agent) {
+        return *agent.GetComponent<GoingToCoverBehaviour>();
+    }
+    // The agent that holds `cover`, or null.
+    static const engine::Transform* Holder(GameObject& cover) {
+        const auto* marker = cover.GetComponent<TarvixAICoverManager>();
+        return marker ? marker->occupiedBy.get() : nullptr;
+    }
+    // Records the game time of every shot of the agent.
+    std::vector<float>& CountShots(TarvixAI& agent) {
+        shotLog.emplace_back();
+        std::vector<float>* shots = &shotLog.back();
+        ShooterOf(agent).shootEvent.AddListener(
+            [shots] { shots->push_back(engine::Time::time()); });
+        return *shots;
+    }
+
+    GameObject* lowCover = nullptr;
+    GameObject* highCover = nullptr;
+    std::deque<std::vector<float>> shotLog;  // stable addresses
+};
+
+}  // namespace ai_test
