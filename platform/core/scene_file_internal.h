@@ -35,6 +35,10 @@ constexpr size_t kMaxJsonDepth = 128;
 bool ReadJsonFile(const std::string& relative, Json& out, std::string& problem);
 // Parses JSON text; false with `problem` set when it is malformed or nested too deep.
 bool ParseJson(std::string_view text, Json& out, std::string& problem);
+// Turns a template variant ({"variantOf": base file, "edits": [...]}, see template.h) into the
+// plain description it stands for, reading its bases; other descriptions are left as they are.
+// False with `problem` set when a base cannot be read or an edit names nothing.
+bool ExpandVariant(Json& description, std::string& problem);
 // Whether a value nests deeper than kMaxJsonDepth (checked without recursion).
 bool NestedTooDeep(const Json& root);
 // Gives every object of the subtree its id for references, in depth-first order.

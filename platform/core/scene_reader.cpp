@@ -393,10 +393,16 @@ bool LoadFile(Scene& scene, const std::string& relativePath) {
 
 }  // namespace SceneFile
 
-std::shared_ptr<Template> Template::FromJson(const Json& description, std::string sourceName) {
-    if (scenefile::NestedTooDeep(description)) {
+std::shared_ptr<Template> Template::FromJson(const Json& source, std::string sourceName) {
+    if (scenefile::NestedTooDeep(source)) {
         Log::Error("scene file error: " + sourceName + ": nested more than " +
                    std::to_string(scenefile::kMaxJsonDepth) + " levels deep");
+        return nullptr;
+    }
+    Json description = source;
+    std::string problem;
+    if (!scenefile::ExpandVariant(description, problem)) {
+        Log::Error("scene file error: " + sourceName + ": " + problem);
         return nullptr;
     }
     if (!description.is_object()) {
@@ -404,7 +410,7 @@ std::shared_ptr<Template> Template::FromJson(const Json& description, std::strin
         return nullptr;
     }
     auto created = std::make_shared<Template>();
-    created->description_ = std::make_shared<const Json>(description);
+    created->description_ = std::make_shared<const Json>(std::move(description));
     created->sourceName_ = std::move(sourceName);
     return created;
 }
@@ -457,7 +463,8 @@ void FieldCodec<std::shared_ptr<Template>>::Read(const Json& value, std::shared_
     }
     Json description;
     std::string problem;
-    if (!ReadJsonFile(path, description, problem)) {
+    if (!ReadJsonFile(path, description, problem) ||
+        !scenefile::ExpandVariant(description, problem)) {
         context.Fail("template \"" + path + "\": " + problem);
     }
     if (!description.is_object()) {

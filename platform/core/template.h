@@ -11,10 +11,22 @@ namespace engine {
 
 // A template: an object description instantiated any number of times. References inside
 // it point to each copy's own objects.
+//
+// A template file may be a variant of another: {"variantOf": "templates/base.json",
+// "edits": [edit...]}, where each edit picks an object of the base ("object": "Hips/Spine" by
+// child names, the root when left out) and does one thing to it:
+//   {"keys": {"tag": "Friendly"}}                 sets object keys (not components or children)
+//   {"set": {"type": "TarvixAI", "field": 1}}      sets fields of its first component of a type;
+//                                                  objects merge member by member, other values
+//                                                  (arrays, null) replace the base's
+//   {"remove": "DistractedStateBehaviour"}        removes its first component of a type
+//   {"add": {"type": "...", ...}, "after": "T"}    adds a component after the first of type T
+//                                                  (at the end without "after")
+// Bases may be variants themselves, up to 16 levels.
 class Template {
   public:
     // From JSON text or a file under the game's data folder; nullptr after logging an error.
-    static std::shared_ptr<Template> FromJson(const Json& description, std::string sourceName);
+    static std::shared_ptr<Template> FromJson(const Json& source, std::string sourceName);
     static std::shared_ptr<Template> FromFile(const std::string& relativePath);
     // From a live object: its serialisable fields and children as they are now.
     static std::shared_ptr<Template> FromObject(const GameObject& original);
