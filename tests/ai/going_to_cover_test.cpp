@@ -1,6 +1,11 @@
 // Going to cover: the search, the claim, the cover poses, the blown cover and the hit in cover.
 #include "ai/core/hit_state_behaviour.h"
+#include "ai/register/register_ai_components.h"
+#include "content/register_content.h"
 #include "cover_fixture.h"
+#include "platform/audio/audio.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_system.h"
 
 namespace ai_test {
 namespace {
@@ -196,6 +201,43 @@ TEST_F(GoingToCoverTest, ACoverDestroyedBetweenTwoSearchesIsNeverRead) {
     cover.RemoveCoverOccupation();  // the next frame searches again, finding one cover
     Run(1);
     EXPECT_EQ(cover.coverProps.cover.get(), &highCover->transform());
+}
+
+// The game's cover-shooter variant of the agent template: a gun in the right hand, the
+// humanoid's shooting and cover states, cover on layer 14 as in this course.
+TEST_F(GoingToCoverTest, TheTemplateShooterCarriesAGunAndTakesCoverCrouched) {
+    engine::RegisterPhysicsComponents();
+    engine::RegisterNavigationComponents();
+    engine::RegisterAnimationComponents();
+    engine::RegisterAudioComponents();
+    engine::RegisterRenderComponents();
+    RegisterAiComponents();
+    content::RegisterAnimationAssets();
+    engine::SceneFile::SetDataRoot(AI_TEST_DATA_DIR);
+    auto variant = engine::Template::FromFile("templates/agent_cover.json");
+    ASSERT_TRUE(variant);
+    engine::LogCapture log;
+    GameObject* object = variant->Instantiate(scene, {-12, 0, -2}, Quaternion::identity());
+    ASSERT_NE(object, nullptr) << (log.lines().empty() ? "" : log.lines().front().text);
+    TarvixAI& agent = *object->GetComponent<TarvixAI>();
+    Run(1);
+    ASSERT_TRUE(agent.coverShooterMode);
+    ASSERT_NE(dynamic_cast<CoverShooterBehaviour*>(agent.coverShooterBehaviour.get()), nullptr);
+    ASSERT_NE(dynamic_cast<GoingToCoverBehaviour*>(agent.goingToCoverBehaviour.get()), nullptr);
+    const auto renderers = object->GetComponentsInChildren<engine::MeshRenderer>();
+    ASSERT_EQ(renderers.size(), 1u);
+    EXPECT_EQ(renderers[0]->gameObject().name(), "Gun");
+    EXPECT_EQ(renderers[0]->transform().parent()->gameObject().name(), "RightHand");
+    for (const char* anim : {"Shoot", "Cover Crouch Idle", "Cover Stand Idle", "Alert Run",
+                             "Strafe Left", "Strafe Right", "Walk Backwards", "Search"}) {
+        EXPECT_TRUE(agent.animManager.CheckAnimExists(anim)) << anim;
+    }
+    std::vector<float>& shots = CountShots(agent);
+    target->transform().SetPosition(object->transform().position() + Vector3(0, 0, 9));
+    ASSERT_TRUE(RunUntil([&] { return agent.tookCover; }, 6.0f));
+    EXPECT_EQ(CoverOf(agent).coverProps.cover.get(), &lowCover->transform());
+    EXPECT_EQ(CurrentAnim(agent), "Cover Crouch Idle");
+    ASSERT_TRUE(RunUntil([&] { return !shots.empty(); }, 8.0f));
 }
 
 }  // namespace
