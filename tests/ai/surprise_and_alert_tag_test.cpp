@@ -166,6 +166,27 @@ TEST_F(AlertTagReactionTest, CallsSendLiveGuardsToTheObjectAndItIsNoticedOnce) {
     EXPECT_EQ(stalls->stalls(), 0);
 }
 
+// Of 25 guards in range a call looks at the first 20 colliders only.
+TEST_F(AlertTagReactionTest, ACallConsidersAtMostTwentyColliders) {
+    std::vector<TarvixAI*> crowd;
+    for (int i = 0; i < 21; ++i) {
+        crowd.push_back(&Guard({-9.0f + float(i % 7), 0, -7.0f - float(i / 7)}));
+    }
+    GameObject& crate = MakeAlertObject({-5, 1.6f, -1});
+    Start();
+    Notice(crate);
+    Run(1);
+    crowd.insert(crowd.end(), {&left, &right});
+    int called = 0;
+    for (TarvixAI* guard : crowd) {
+        called += guard->movedToLocation;
+    }
+    // 23 live guards stand in range; the caller, the corpse and the hit guard may take three
+    // of the 20 places.
+    EXPECT_GE(called, 17);
+    EXPECT_LE(called, 19);
+}
+
 struct SpotCase {
     const char* name;
     Vector3 seenAt;  // the agent's sawAlertTagPos
