@@ -12,6 +12,7 @@
 #include "game/loading_reporter.h"
 #include "game/recording.h"
 #include "game/state_hash.h"
+#include "platform/core/app_main.h"
 #include "platform/core/core.h"
 #include "platform/input/input_devices.h"
 #include "platform/render/game_window.h"

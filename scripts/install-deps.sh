@@ -2,6 +2,7 @@
 # Installs exactly the Debian packages the build needs that are missing; safe to run again.
 #   scripts/install-deps.sh        what the game, the tests and the benchmarks need
 #   scripts/install-deps.sh fuzz   also clang and its libFuzzer runtime, for scripts/fuzz.sh
+#   scripts/install-deps.sh android-paths   also a JDK's jni.h, for scripts/android_paths.sh
 set -euo pipefail
 packages=(
     build-essential cmake pkg-config
@@ -12,6 +13,9 @@ packages=(
 )
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = android-paths ]; then
+    packages+=(openjdk-17-jdk-headless)
 fi
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 #include "platform/audio/audio_mixer.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <utility>
 
+#if defined(__ANDROID__)
+#include <android/log.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -37,8 +41,17 @@ namespace Log {
 void Write(LogLevel level, std::string_view text) {
     LogState& state = State();
     if (state.stderrEnabled && level >= state.consoleLevel) {
+#if defined(__ANDROID__)
+        // A phone app has no terminal: the console is the system log (adb logcat -s Sandbox).
+        const int priority = level == LogLevel::Error     ? ANDROID_LOG_ERROR
+                             : level == LogLevel::Warning ? ANDROID_LOG_WARN
+                                                          : ANDROID_LOG_INFO;
+        __android_log_print(priority, "Sandbox", "%.*s", static_cast<int>(text.size()),
+                            text.data());
+#else
         std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()),
                      text.data());
+#endif
     }
     if (state.sinks.empty()) {
         return;

@@ -1,8 +1,13 @@
 #pragma once
 // Private to the render module: the OpenGL entry points and the GPU-side caches. Only calls
-// that OpenGL ES 3.0 also has are used, so the same code runs on phones.
+// that OpenGL ES 3.0 also has are used, so the same code runs on phones; the Android paths
+// build compiles against the ES 3.0 header to keep it so.
+#if defined(__ANDROID__) || defined(SANDBOX_ANDROID_PATHS)
+#include <GLES3/gl3.h>
+#else
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+#endif
 
 #include <cstdint>
 #include <memory>

@@ -74,8 +74,12 @@ TEST(DataRoot, FoundBesideTheExecutableUnlessTheEnvironmentNamesOne) {
     setenv(DataFiles::kRootVariable, "/opt/sandbox/data", 1);
     EXPECT_EQ(DataFiles::FindRoot(), "/opt/sandbox/data");
     unsetenv(DataFiles::kRootVariable);
+#if defined(SANDBOX_ANDROID_PATHS)
+    EXPECT_EQ(DataFiles::FindRoot(), "");  // the APK's assets, opened by relative path
+#else
     const fs::path executable = fs::canonical("/proc/self/exe");
     EXPECT_EQ(fs::path(DataFiles::FindRoot()), executable.parent_path() / DataFiles::kFolderName);
+#endif
     if (set) {
         setenv(DataFiles::kRootVariable, saved.c_str(), 1);
     }
