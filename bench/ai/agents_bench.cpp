@@ -1,5 +1,6 @@
-// Patrolling agents with vision in a city-sized scene, and agents fighting targets in turns on
-// open ground: ms per frame, beside the raw floor of
+// Patrolling agents with vision in a city-sized scene, agents fighting targets in turns on
+// open ground, and cover shooters searching for and holding cover: ms per frame, beside the
+// raw floor of
 // the platform calls those agents made in those frames (paths, mesh samples including the
 // random destinations, mesh moves, overlaps, sight rays and the collider points they aim at),
 // replayed alone on the same inputs in the same run.
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/behaviours/cover_shooter_behaviour.h"
+#include "ai/behaviours/going_to_cover_behaviour.h"
 #include "ai/behaviours/normal_state_behaviour.h"
 #include "ai/behaviours/patrol_state_behaviour.h"
 #include "ai/core/tarvix_ai.h"
@@ -158,7 +161,17 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
 
 // One platform call an agent made, with its inputs: replayed alone for the floor.
 struct Query {
-    enum class Kind : uint8_t { Sample, Path, Move, Overlap, Ray, SphereAll, ClosestPoint, Bounds };
+    enum class Kind : uint8_t {
+        Sample,
+        Path,
+        Move,
+        Overlap,
+        Ray,
+        SphereAll,
+        ClosestPoint,
+        Bounds,
+        Edge
+    };
     Kind kind = Kind::Sample;
     Vector3 a;            // point, origin, path start or move offset
     Vector3 b;            // ray direction or path end
@@ -224,6 +237,12 @@ struct Query {
         q.kind = Kind::ClosestPoint;
         q.a = point;
         q.collider = c;
+        return q;
+    }
+    static Query Edge(const Vector3& point) {
+        Query q;
+        q.kind = Kind::Edge;
+        q.a = point;
         return q;
     }
     static Query BoundsOf(engine::Collider* c) {
@@ -514,6 +533,11 @@ void Replay(engine::NavMeshWorld& nav, const std::vector<Query>& queries, engine
             case Query::Kind::Bounds:
                 benchmark::DoNotOptimize(q.collider->bounds());
                 break;
+            case Query::Kind::Edge: {
+                engine::NavMeshHit hit;
+                nav.FindClosestEdge(q.a, hit, q.areaMask);
+                break;
+            }
         }
     }
 }
@@ -943,6 +967,329 @@ void BM_FightingAgents(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FightingAgents)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- Cover shooters searching for and holding cover.
+
+// 200 x 200 m of open ground, targets on a grid 20 m apart; south of each target a low and a
+// high cover and three cover shooters, so two of them hold a cover and the third searches
+// every frame (the costliest path of the cover behaviour) while it fights in the open.
+struct CoverCourse {
+    static constexpr int kShootersPerTarget = 3;
+    static constexpr int kCoverLayer = 14;
+    engine::Scene scene;
+    engine::NavMeshWorld* nav = nullptr;
+    std::vector<TarvixAI*> agents;
+    std::vector<TarvixAISpace::GoingToCoverBehaviour*> covers;
+    FrameMark* beforeAgents = nullptr;
+    FrameMark* afterAgents = nullptr;
+
+    explicit CoverCourse(int agentCount) {
+        engine::Log::SetStderrEnabled(false);
+        engine::TimeState::Get().Reset();
+        engine::Random::Seed(42);
+        scene.AddSystem<engine::PhysicsWorld>();
+        nav = &scene.AddSystem<engine::NavMeshWorld>();
+        scene.AddSystem<engine::AnimationSystem>();
+        nav->bakeOnSceneLoad = false;
+        nav->walkableLayers = ~engine::LayerMask::Of(kCoverLayer);
+        beforeAgents = &scene.CreateObject("BeforeAgents").AddComponent<FrameMark>();
+        Box("Ground", {0, -0.5f, 0}, {200, 1, 200}, 0);
+        auto controller = std::make_shared<engine::AnimatorController>("BenchShooter");
+        controller->AddLayer("Base");
+        for (const char* name : {"Idle", "Run", "Shoot", "Cover Low", "Cover High"}) {
+            controller->AddState(0, name, nullptr);
+        }
+        const int targets = (agentCount + kShootersPerTarget - 1) / kShootersPerTarget;
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(targets))));
+        for (int t = 0; t < targets; ++t) {
+            const Vector3 at(-90.0f + 20.0f * static_cast<float>(t % side), 0,
+                             -80.0f + 20.0f * static_cast<float>(t / side));
+            MakeTarget(at);
+            Box("LowCover", at + Vector3(-3, 0.5f, -6), {3, 1, 0.6f}, kCoverLayer);
+            Box("HighCover", at + Vector3(3, 1.5f, -6), {3, 3, 0.6f}, kCoverLayer);
+            for (int k = 0; k < kShootersPerTarget && static_cast<int>(agents.size()) < agentCount;
+                 ++k) {
+                MakeShooter(at + Vector3(-2.0f + 2.0f * static_cast<float>(k), 0, -11), controller);
+            }
+        }
+        nav->BakeFromScene(scene);
+        afterAgents = &scene.CreateObject("AfterAgents").AddComponent<FrameMark>();
+    }
+
+    void Box(const char* name, const Vector3& center, const Vector3& size, int layer) {
+        engine::GameObject& object = scene.CreateObject(name);
+        object.SetLayer(layer);
+        object.transform().SetPosition(center);
+        object.AddComponent<engine::BoxCollider>().SetSize(size);
+    }
+
+    void MakeTarget(const Vector3& at) {
+        engine::GameObject& object = scene.CreateObject("Player");
+        object.SetTag("Player");
+        object.SetLayer(kHostileLayer);
+        object.transform().SetPosition(at);
+        object.AddComponent<engine::Rigidbody>().SetKinematic(true);
+        auto& capsule = object.AddComponent<engine::CapsuleCollider>();
+        capsule.SetCenter({0, 0.9f, 0});
+        capsule.SetHeight(1.8f);
+        capsule.SetRadius(0.3f);
+    }
+
+    void MakeShooter(const Vector3& at, std::shared_ptr<engine::AnimatorController> controller) {
+        engine::GameObject& object = scene.CreateObject("Shooter");
+        object.SetLayer(kAgentLayer);
+        object.transform().SetPosition(at);
+        TarvixAI& agent = object.AddComponent<TarvixAI>();
+        object.AddComponent<engine::NavMeshAgent>();
+        object.AddComponent<engine::CapsuleCollider>().SetCenter({0, 0.9f, 0});
+        object.AddComponent<engine::Animator>().controller = controller;
+        auto& shooter = object.AddComponent<TarvixAISpace::CoverShooterBehaviour>();
+        shooter.idleAnim = "Idle";
+        shooter.moveAnim = "Run";
+        shooter.shootingAnim = "Shoot";
+        shooter.firstSightDecision =
+            TarvixAISpace::CoverShooterBehaviour::FirstSightDecision::TakeCover;
+        auto& cover = object.AddComponent<TarvixAISpace::GoingToCoverBehaviour>();
+        cover.coverLayers = engine::LayerMask::Of(kCoverLayer);
+        cover.searchDistance = 12.0f;
+        cover.lowCoverAnim = "Cover Low";
+        cover.highCoverAnim = "Cover High";
+        agent.coverShooterMode = true;
+        agent.coverShooterBehaviour = &shooter;
+        agent.goingToCoverBehaviour = &cover;
+        agent.useNormalStateOnAwake = false;
+        agent.useAlertStateOnAwake = true;
+        agent.vision.hostileTags = {"Player"};
+        agent.vision.hostileAndAlertLayers = engine::LayerMask::Of(kHostileLayer);
+        agent.vision.layersToDetect = engine::LayerMask::Of(0);
+        agents.push_back(&agent);
+        covers.push_back(&cover);
+    }
+};
+
+// A shooter's state between two frames.
+struct ShooterSnapshot {
+    Vector3 position;
+    Vector3 enemyColPoint;
+    Vector3 eye;
+    TarvixAI::State state = TarvixAI::State::alert;
+    bool hasEnemy = false;
+    bool searching = false;  // in the cover state with no cover chosen
+    bool inCover = false;
+    int pulsePhase = 0;
+};
+
+ShooterSnapshot SnapshotShooter(const TarvixAI& agent,
+                                const TarvixAISpace::GoingToCoverBehaviour& cover) {
+    const bool coverState = agent.state == TarvixAI::State::goingToCover;
+    return {agent.transform().position(),
+            agent.enemyColPoint,
+            agent.Eye(),
+            agent.state,
+            static_cast<bool>(agent.enemyToAttack),
+            coverState && !cover.coverProps.cover,
+            coverState && agent.tookCover,
+            agent.visionPulsePhase()};
+}
+
+// Rebuilds the platform calls of one shooter's frame: the vision pulse; a cover search (the
+// overlap for covers and for the enemy's cover, each candidate's ground sample, then in order
+// of distance each side's mesh sample and edge, path and sight sphere cast until a side
+// hides); in cover the blown ray and the ray to the cover's surface; a walk's samples, path
+// and move.
+class CoverPlanner {
+  public:
+    explicit CoverPlanner(CoverCourse& course) : course_(course) {}
+
+    void AgentFrame(TarvixAI& agent, const TarvixAISpace::GoingToCoverBehaviour& cover,
+                    const ShooterSnapshot& before, const ShooterSnapshot& after,
+                    std::vector<Query>& out) {
+        if (before.pulsePhase >= agent.vision.pulseRate) {
+            Pulse(agent, before, out);
+        }
+        if (!before.hasEnemy) {
+            return;
+        }
+        if (before.searching) {
+            Search(agent, cover, before, out);
+        } else if (before.inCover) {
+            const Vector3 towards = before.enemyColPoint - before.eye;
+            out.push_back(Query::Ray(before.eye, towards, towards.magnitude() + 5.0f,
+                                     engine::LayerMask::All()));
+            if (const engine::Transform* chosen = cover.coverProps.cover.get()) {
+                out.push_back(Query::Ray(before.position, chosen->position() - before.position,
+                                         engine::Physics::kInfinity, cover.coverLayers));
+            }
+        }
+        const Vector3 moved = after.position - before.position;
+        if (moved.sqrMagnitude() > 0.0f) {
+            out.push_back(Query::Sample(before.position, 0.3f));
+            out.push_back(Query::Sample(after.position, 0.3f));
+            out.push_back(Query::Path(before.position, after.position));
+            out.push_back(Query::Move(agent.navmeshAgent.get(), moved));
+        }
+    }
+
+  private:
+    void Search(TarvixAI& agent, const TarvixAISpace::GoingToCoverBehaviour& cover,
+                const ShooterSnapshot& before, std::vector<Query>& out) {
+        out.push_back(Query::Overlap(before.position, cover.searchDistance, cover.coverLayers));
+        const int count = engine::Physics::OverlapSphereNonAlloc(
+            before.position, cover.searchDistance, found_.data(), static_cast<int>(found_.size()),
+            cover.coverLayers);
+        out.push_back(Query::Overlap(before.enemyColPoint, 1.5f, cover.coverLayers));
+        std::vector<engine::Collider*> candidates(found_.begin(), found_.begin() + count);
+        for (engine::Collider* c : candidates) {
+            out.push_back(Query::Sample(c->transform().position(), 0.3f));
+            out.push_back(Query::BoundsOf(c));
+        }
+        std::sort(candidates.begin(), candidates.end(), [&](auto* a, auto* b) {
+            return Vector3::Distance(before.position, a->transform().position()) <
+                   Vector3::Distance(before.position, b->transform().position());
+        });
+        for (engine::Collider* c : candidates) {
+            const engine::Bounds box = c->bounds();
+            const float radius = 2.0f * box.extents.x + 2.0f * box.extents.z;
+            const Vector3 at = c->transform().position();
+            engine::NavMeshHit nearest;
+            engine::NavMeshHit edge;
+            if (!Side(at, radius, nearest, edge, out)) {
+                continue;
+            }
+            const auto hides = [&](const engine::NavMeshHit& side) {
+                return Vector3::Dot(side.normal,
+                                    (before.enemyColPoint - side.position).normalized()) <
+                       cover.hideSensitivity;
+            };
+            if (!hides(edge)) {
+                const Vector3 far =
+                    at - 2.0f * (before.enemyColPoint - nearest.position).normalized();
+                if (!Side(far, radius, nearest, edge, out) || !hides(edge)) {
+                    continue;
+                }
+            }
+            out.push_back(Query::Path(before.position, edge.position));
+            out.push_back(Query::SphereAll(edge.position + Vector3(0, 0.6f, 0), 0.05f,
+                                           before.enemyColPoint - edge.position, 20.0f,
+                                           engine::LayerMask::All()));
+            course_.nav->CalculatePath(before.position, edge.position,
+                                       engine::NavMeshAreas::kAllAreas, path_);
+            if (path_.status == engine::NavMeshPathStatus::Complete) {
+                return;  // the usual outcome: this side is taken (or taken by another first)
+            }
+        }
+    }
+
+    bool Side(const Vector3& point, float radius, engine::NavMeshHit& nearest,
+              engine::NavMeshHit& edge, std::vector<Query>& out) {
+        out.push_back(Query::Sample(point, radius));
+        if (!course_.nav->SamplePosition(point, nearest, radius, engine::NavMeshAreas::kAllAreas)) {
+            return false;
+        }
+        out.push_back(Query::Edge(nearest.position));
+        return course_.nav->FindClosestEdge(nearest.position, edge,
+                                            engine::NavMeshAreas::kAllAreas);
+    }
+
+    void Pulse(TarvixAI& agent, const ShooterSnapshot& before, std::vector<Query>& out) {
+        const float range = before.state == TarvixAI::State::alert
+                                ? agent.vision.visionDuringAlertState.sightRange
+                                : agent.vision.visionDuringAttackState.sightRange;
+        const engine::LayerMask hostile = agent.vision.hostileAndAlertLayers;
+        out.push_back(Query::Overlap(before.position, range, hostile));
+        const int count = engine::Physics::OverlapSphereNonAlloc(
+            before.position, range, found_.data(), static_cast<int>(found_.size()), hostile);
+        for (int i = 0; i < std::min(count, 5); ++i) {
+            engine::Collider* c = found_[i];
+            out.push_back(Query::Closest(c, before.eye));
+            out.push_back(Query::BoundsOf(c));
+            for (int ray = 0; ray < 3; ++ray) {
+                out.push_back(Query::Closest(c, before.eye));
+                out.push_back(Query::Ray(before.eye, c->ClosestPoint(before.eye) - before.eye,
+                                         range + 5.0f, hostile));
+            }
+        }
+        out.push_back(Query::Sample(before.enemyColPoint, 0.3f));
+    }
+
+    CoverCourse& course_;
+    std::array<engine::Collider*, 20> found_{};
+    engine::NavMeshPath path_;
+};
+
+// As the other cases: the shooters' frames stepped one by one with their calls rebuilt
+// (untimed), then those calls replayed alone for the floor.
+void BM_CoverShooters(benchmark::State& state) {
+    const int agentCount = static_cast<int>(state.range(0));
+    CoverCourse course(agentCount);
+    course.scene.Run(3 * kWarmupFrames, kFrame);  // into the fight: covers chosen or searched
+    double agentsMs = 0.0;
+    double updatesMs = 0.0;
+    double floorMs = 0.0;
+    double frames = 0.0;
+    double calls = 0.0;
+    double searching = 0.0;
+    double holding = 0.0;
+    CoverPlanner planner(course);
+    std::vector<std::vector<Query>> recorded(kTimedFrames);
+    std::vector<ShooterSnapshot> before(agentCount);
+    engine::NavMeshPath path;
+    std::array<engine::Collider*, 20> found{};
+    std::array<engine::RaycastHit, 64> hits;
+    for (auto _ : state) {
+        std::vector<Vector3> standing;
+        for (TarvixAI* agent : course.agents) {
+            standing.push_back(agent->transform().position());
+        }
+        for (int frame = 0; frame < kTimedFrames; ++frame) {
+            for (int i = 0; i < agentCount; ++i) {
+                before[i] = SnapshotShooter(*course.agents[i], *course.covers[i]);
+                searching += before[i].searching ? 1.0 : 0.0;
+                holding += before[i].inCover ? 1.0 : 0.0;
+            }
+            const auto started = std::chrono::steady_clock::now();
+            course.scene.Step(kFrame);
+            agentsMs += Milliseconds(started);
+            updatesMs += std::chrono::duration<double, std::milli>(course.afterAgents->at -
+                                                                   course.beforeAgents->at)
+                             .count();
+            recorded[frame].clear();
+            for (int i = 0; i < agentCount; ++i) {
+                const ShooterSnapshot after = SnapshotShooter(*course.agents[i], *course.covers[i]);
+                planner.AgentFrame(*course.agents[i], *course.covers[i], before[i], after,
+                                   recorded[frame]);
+            }
+            calls += static_cast<double>(recorded[frame].size());
+        }
+        std::vector<Vector3> fought;
+        for (TarvixAI* agent : course.agents) {
+            fought.push_back(agent->transform().position());
+        }
+        for (size_t i = 0; i < course.agents.size(); ++i) {
+            course.agents[i]->navmeshAgent->Warp(standing[i]);
+        }
+        for (const std::vector<Query>& queries : recorded) {
+            const auto started = std::chrono::steady_clock::now();
+            Replay(*course.nav, queries, path, found, hits);
+            floorMs += Milliseconds(started);
+        }
+        for (size_t i = 0; i < course.agents.size(); ++i) {
+            course.agents[i]->navmeshAgent->Warp(fought[i]);
+        }
+        frames += kTimedFrames;
+    }
+    state.counters["ms_per_frame"] = agentsMs / frames;
+    state.counters["floor_ms_per_frame"] = floorMs / frames;
+    state.counters["agent_updates_ms_per_frame"] = updatesMs / frames;
+    state.counters["ratio_updates_to_floor"] = updatesMs / floorMs;
+    state.counters["ratio_to_floor"] = agentsMs / floorMs;
+    state.counters["us_per_agent_frame"] = agentsMs * 1000.0 / (frames * agentCount);
+    state.counters["calls_per_agent_frame"] = calls / (frames * agentCount);
+    state.counters["searching_share"] = searching / (frames * agentCount);
+    state.counters["holding_share"] = holding / (frames * agentCount);
+}
+
+BENCHMARK(BM_CoverShooters)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
