@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,13 +23,23 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-OffscreenContext* Context() {
-    static std::string error;
-    static std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(error);
-    if (!context) {
-        std::fprintf(stderr, "no OpenGL context: %s\n", error.c_str());
+// One context per API for the whole run, made current on each use.
+OffscreenContext* Context(GraphicsApi api = GraphicsApi::OpenGL33) {
+    static std::unique_ptr<OffscreenContext> contexts[2];
+    static bool tried[2] = {false, false};
+    const int slot = api == GraphicsApi::OpenGL33 ? 0 : 1;
+    if (!tried[slot]) {
+        tried[slot] = true;
+        std::string error;
+        contexts[slot] = OffscreenContext::Create(error, api);
+        if (!contexts[slot]) {
+            std::fprintf(stderr, "no OpenGL context: %s\n", error.c_str());
+        }
     }
-    return context.get();
+    if (contexts[slot]) {
+        contexts[slot]->MakeCurrent();
+    }
+    return contexts[slot].get();
 }
 
 // A scene with a camera looking at a field from above and a sun.
@@ -54,9 +66,29 @@ struct Stage {
     }
 };
 
-void Report(benchmark::State& state, const RenderSystem& renderer) {
+// Per frame, averaged over the run: the renderer's own CPU (its Render call up to the last GL
+// call, less the time inside the calls that hand work to the GPU, where the software
+// rasteriser shades vertices on this thread and waits for its own threads), the time inside
+// those calls, and the whole Render call. The benchmark's own time is the frame with
+// glFinish, which adds the rasteriser's remaining work.
+struct FrameTimes {
+    double ours = 0, submits = 0, render = 0;
+    int frames = 0;
+    void Add(const RenderStats& stats) {
+        ours += stats.frameMilliseconds - stats.submitMilliseconds;
+        submits += stats.submitMilliseconds;
+        render += stats.frameMilliseconds;
+        ++frames;
+    }
+};
+
+void Report(benchmark::State& state, const RenderSystem& renderer, const FrameTimes& times) {
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["triangles"] = renderer.stats().triangles;
+    const double frames = std::max(times.frames, 1);
+    state.counters["our_cpu_ms"] = times.ours / frames;
+    state.counters["in_gpu_calls_ms"] = times.submits / frames;
+    state.counters["render_call_ms"] = times.render / frames;
 }
 
 void BM_InstancedBoxes(benchmark::State& state) {
@@ -74,18 +106,19 @@ void BM_InstancedBoxes(benchmark::State& state) {
         object.AddComponent<MeshRenderer>().SetSharedMaterial(material);
     }
     stage.Frame();
+    FrameTimes times;
     for (auto _ : state) {
         stage.Frame();
+        times.Add(stage.renderer->stats());
     }
-    Report(state, *stage.renderer);
+    Report(state, *stage.renderer, times);
 }
 BENCHMARK(BM_InstancedBoxes)->Unit(benchmark::kMillisecond);
 
 // A stick figure of seven bones (hips, chest, head, two arms, two legs), each part a capsule
-// bound rigidly to its bone: about 1,100 vertices.
+// bound rigidly to its bone: 637 vertices.
 struct Humanoid {
     std::shared_ptr<Mesh> mesh;
-    std::vector<BoneWeight> weights;
     std::vector<Vector3> boneOffsets;  // local positions under each bone's parent
     std::vector<int> parents;
 };
@@ -101,6 +134,7 @@ Humanoid BuildHumanoid() {
     const float partHeights[] = {0.4f, 0.6f, 0.3f, 0.7f, 0.7f, 0.9f, 0.9f};
     std::vector<MeshShapes::MeshPart> parts;
     std::vector<std::shared_ptr<Mesh>> keep;
+    std::vector<BoneWeight> weights;
     for (int bone = 0; bone < 7; ++bone) {
         keep.push_back(Mesh::Capsule(0.12f, partHeights[bone], 12));
         parts.push_back(
@@ -109,18 +143,24 @@ Humanoid BuildHumanoid() {
         for (size_t v = 0; v < keep.back()->vertices.size(); ++v) {
             BoneWeight weight;
             weight.bones = {bone, 0, 0, 0};
-            figure.weights.push_back(weight);
+            weights.push_back(weight);
         }
     }
     figure.mesh = MeshShapes::Merge(parts);
+    figure.mesh->boneWeights = std::move(weights);
+    figure.mesh->MarkChanged();
     return figure;
 }
 
+// 500 figures sharing a mesh and a material, their arms and legs swinging every frame;
+// argument 0 runs on OpenGL 3.3 core, 1 on OpenGL ES 3.0.
 void BM_SkinnedHumanoids(benchmark::State& state) {
-    if (!Context()) {
+    const GraphicsApi api = state.range(0) == 0 ? GraphicsApi::OpenGL33 : GraphicsApi::OpenGLES30;
+    if (!Context(api)) {
         state.SkipWithError("no OpenGL context");
         return;
     }
+    state.SetLabel(Context(api)->version());
     Stage stage;
     const Humanoid figure = BuildHumanoid();
     auto material = Material::Create(Color(0.3f, 0.5f, 0.9f));
@@ -130,7 +170,6 @@ void BM_SkinnedHumanoids(benchmark::State& state) {
         root.transform().SetPosition({(i % 25) * 3.0f - 37, 0, (i / 25) * 3.0f - 30});
         SkinnedMeshRenderer& skin = root.AddComponent<SkinnedMeshRenderer>();
         skin.sharedMesh = figure.mesh;
-        skin.boneWeights = figure.weights;
         skin.material = material;
         std::vector<Transform*> bones;
         for (int bone = 0; bone < 7; ++bone) {
@@ -147,6 +186,7 @@ void BM_SkinnedHumanoids(benchmark::State& state) {
     }
     stage.Frame();
     float angle = 0;
+    FrameTimes times;
     for (auto _ : state) {
         angle += 3;
         const Quaternion swing = Quaternion::Euler(std::sin(angle * Mathf::Deg2Rad) * 30, 0, 0);
@@ -154,45 +194,12 @@ void BM_SkinnedHumanoids(benchmark::State& state) {
             limb->SetLocalRotation(swing);
         }
         stage.Frame();
+        times.Add(stage.renderer->stats());
     }
-    Report(state, *stage.renderer);
-}
-BENCHMARK(BM_SkinnedHumanoids)->Unit(benchmark::kMillisecond);
-
-// The CPU skinning of the same 500 figures alone, without drawing.
-void BM_SkinningOnly(benchmark::State& state) {
-    TimeState::Get().Reset();
-    Scene scene;
-    const Humanoid figure = BuildHumanoid();
-    std::vector<SkinnedMeshRenderer*> skins;
-    for (int i = 0; i < 500; ++i) {
-        GameObject& root = scene.CreateObject("Humanoid");
-        SkinnedMeshRenderer& skin = root.AddComponent<SkinnedMeshRenderer>();
-        skin.sharedMesh = figure.mesh;
-        skin.boneWeights = figure.weights;
-        std::vector<Transform*> bones;
-        for (int bone = 0; bone < 7; ++bone) {
-            Transform* parent =
-                figure.parents[bone] < 0 ? &root.transform() : bones[figure.parents[bone]];
-            Transform& t = scene.CreateObject("Bone", parent).transform();
-            t.SetLocalPosition(figure.boneOffsets[bone]);
-            bones.push_back(&t);
-            skin.bones.emplace_back(&t);
-        }
-        skin.BindToCurrentPose();
-        skins.push_back(&skin);
-    }
-    DynamicGeometry geometry;
-    for (auto _ : state) {
-        for (SkinnedMeshRenderer* skin : skins) {
-            geometry.Clear();
-            skin->BuildGeometry({}, {}, {}, geometry);
-        }
-        benchmark::DoNotOptimize(geometry.positions.data());
-    }
+    Report(state, *stage.renderer, times);
     state.counters["vertices_per_figure"] = static_cast<double>(figure.mesh->vertices.size());
 }
-BENCHMARK(BM_SkinningOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkinnedHumanoids)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace engine

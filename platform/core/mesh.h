@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,13 @@
 #include "platform/math/math.h"
 
 namespace engine {
+
+// Up to four bones moving one vertex: indices into a skinned renderer's bone list, with
+// weights that sum to 1 (normalised when drawn; weights <= 0 are ignored).
+struct BoneWeight {
+    std::array<int, 4> bones{0, 0, 0, 0};
+    std::array<float, 4> weights{1.0f, 0.0f, 0.0f, 0.0f};
+};
 
 // Triangle mesh data on the CPU, shared by rendering, mesh colliders, navigation baking and
 // mesh denting. Vertices in the mesh's local space (metres); triangles index vertices in
@@ -19,6 +27,8 @@ class Mesh {
     std::vector<Vector3> vertices;
     std::vector<Vector3> normals;  // empty or one per vertex
     std::vector<Vector2> uvs;      // empty or one per vertex
+    // Empty or one per vertex; skinned renderers bend the mesh by them.
+    std::vector<BoneWeight> boneWeights;
     std::vector<uint32_t> triangles;
 
     const Bounds& bounds() const { return bounds_; }

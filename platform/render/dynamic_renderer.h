@@ -31,9 +31,9 @@ struct DynamicGeometry {
                       const Vector3& cameraUp, const Color& color);
 };
 
-// Base of renderers whose triangles change every frame (lines, trails, particles, decals,
-// skinned meshes): the renderer asks each live one for its geometry once per camera and draws
-// it with `material` (a white unlit one when none is set).
+// Base of renderers whose triangles change every frame (lines, trails, particles, decals):
+// the renderer asks each live one for its geometry once per camera and draws it with `material` (a
+// white unlit one when none is set).
 class DynamicRenderer : public Component {
     SANDBOX_COMPONENT(DynamicRenderer, Component)
 

@@ -1,5 +1,6 @@
 #include "platform/render/gl_internal.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/core/log.h"
@@ -99,6 +100,45 @@ void GpuMesh::Upload(const std::vector<Vertex>& vertices, const std::vector<uint
     glBindVertexArray(0);
 }
 
+void GpuMesh::UploadSkinned(const std::vector<SkinnedVertex>& vertices,
+                            const std::vector<uint32_t>& indices, GLuint instanceBuffer) {
+    if (!vertexArray) {
+        glGenVertexArrays(1, &vertexArray);
+        glGenBuffers(1, &vertexBuffer);
+        glGenBuffers(1, &indexBuffer);
+    }
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SkinnedVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(SkinnedVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SkinnedVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SkinnedVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SkinnedVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribIPointer(3, 4, GL_UNSIGNED_SHORT, stride,
+                           reinterpret_cast<void*>(offsetof(SkinnedVertex, bones)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SkinnedVertex, weights)));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glEnableVertexAttribArray(5);
+    glVertexAttribIPointer(5, 1, GL_UNSIGNED_INT, sizeof(uint32_t), nullptr);
+    glVertexAttribDivisor(5, 1);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    indexCount = static_cast<GLsizei>(indices.size());
+    glBindVertexArray(0);
+}
+
 void GpuMesh::Release() {
     if (vertexArray) {
         glDeleteVertexArrays(1, &vertexArray);
@@ -115,6 +155,27 @@ std::vector<Vertex> VerticesOf(const Mesh& mesh) {
         const Vector3 n = i < mesh.normals.size() ? mesh.normals[i] : Vector3::up();
         const Vector2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vector2::zero();
         out[i] = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {1, 1, 1, 1}};
+    }
+    return out;
+}
+
+std::vector<SkinnedVertex> SkinnedVerticesOf(const Mesh& mesh) {
+    std::vector<SkinnedVertex> out(mesh.vertices.size());
+    const bool weighted = mesh.boneWeights.size() == mesh.vertices.size();
+    for (size_t i = 0; i < out.size(); ++i) {
+        const Vector3& p = mesh.vertices[i];
+        const Vector3 n = i < mesh.normals.size() ? mesh.normals[i] : Vector3::up();
+        const Vector2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vector2::zero();
+        SkinnedVertex& vertex = out[i];
+        vertex = SkinnedVertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {}, {}};
+        for (int k = 0; k < 4 && weighted; ++k) {
+            const int bone = mesh.boneWeights[i].bones[k];
+            const float weight = mesh.boneWeights[i].weights[k];
+            // A bone the palette cannot index carries no weight.
+            const bool usable = bone >= 0 && bone < 65535 && std::isfinite(weight) && weight > 0;
+            vertex.bones[k] = usable ? static_cast<uint16_t>(bone) : 0;
+            vertex.weights[k] = usable ? weight : 0.0f;
+        }
     }
     return out;
 }

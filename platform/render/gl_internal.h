@@ -29,6 +29,16 @@ struct Vertex {
     float color[4];
 };
 
+// Interleaved vertex of a skinned mesh: position, normal, texture coordinate, four bone
+// indices (into a renderer's bone list) and their weights (0 for an unused or invalid bone).
+struct SkinnedVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    uint16_t bones[4];
+    float weights[4];
+};
+
 // Compiles and links a program from sources without a #version line; the version and
 // precision lines for desktop or ES are prepended. Returns 0 after logging on failure.
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const char* label);
@@ -43,11 +53,17 @@ struct GpuMesh {
     uint64_t version = 0;
     void Upload(const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices,
                 GLuint instanceBuffer);
+    // A skinned mesh, drawn once uploaded: per instance one unsigned palette base from
+    // `instanceBuffer` (attribute 5).
+    void UploadSkinned(const std::vector<SkinnedVertex>& vertices,
+                       const std::vector<uint32_t>& indices, GLuint instanceBuffer);
     void Release();
 };
 
 // Vertices of an engine mesh in the interleaved layout (white vertex colour).
 std::vector<Vertex> VerticesOf(const Mesh& mesh);
+// Vertices of an engine mesh with its bone weights (none: every weight 0).
+std::vector<SkinnedVertex> SkinnedVerticesOf(const Mesh& mesh);
 
 // Uploaded textures by the CPU texture they copy, refreshed when its version changes.
 class TextureCache {

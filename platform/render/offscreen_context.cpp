@@ -7,6 +7,7 @@
 #include <link.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -22,6 +23,13 @@ struct OffscreenContext::Impl {
 };
 
 namespace {
+
+// Contexts holding the display open. EGL does not count initialisations: terminating the
+// display for one context would destroy every other context on it.
+std::map<EGLDisplay, int>& DisplayUsers() {
+    static std::map<EGLDisplay, int> users;
+    return users;
+}
 
 EGLDisplay OpenDisplay() {
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -84,6 +92,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error, G
         error = "no EGL display (is libegl-mesa0 installed?)";
         return nullptr;
     }
+    ++DisplayUsers()[impl.display];
     if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
         error = EglError(es ? "eglBindAPI(OpenGL ES)" : "eglBindAPI(OpenGL)");
         return nullptr;
@@ -133,7 +142,9 @@ OffscreenContext::~OffscreenContext() {
     if (impl_->context != EGL_NO_CONTEXT) {
         eglDestroyContext(impl_->display, impl_->context);
     }
-    eglTerminate(impl_->display);
+    if (--DisplayUsers()[impl_->display] == 0) {
+        eglTerminate(impl_->display);
+    }
 }
 
 void OffscreenContext::MakeCurrent() {

@@ -1,6 +1,7 @@
 #include "platform/render/render_pipeline.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/scene.h"
@@ -9,6 +10,7 @@
 #include "platform/render/dynamic_renderer.h"
 #include "platform/render/light.h"
 #include "platform/render/shaders.h"
+#include "platform/render/skinned_mesh_renderer.h"
 
 namespace engine {
 namespace {
@@ -47,10 +49,29 @@ const Light* BrightestDirectional(const std::vector<Light*>& lights) {
     return brightest;
 }
 
+constexpr GLint kPaletteUnit = 2;
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
 }  // namespace
 
-void SurfaceProgram::Build() {
-    program = gl::BuildProgram(shaders::kSurfaceVertex, shaders::kSurfaceFragment, "surface");
+void DepthProgram::Build(const char* vertexSource, const char* label) {
+    program = gl::BuildProgram(vertexSource, shaders::kDepthFragment, label);
+    if (!program) {
+        return;
+    }
+    viewProjection = glGetUniformLocation(program, "uViewProjection");
+    palette = glGetUniformLocation(program, "uPalette");
+    boneCount = glGetUniformLocation(program, "uBoneCount");
+    glUseProgram(program);
+    glUniform1i(palette, kPaletteUnit);
+}
+
+void SurfaceProgram::Build(const char* vertexSource, const char* label) {
+    program = gl::BuildProgram(vertexSource, shaders::kSurfaceFragment, label);
     if (!program) {
         return;
     }
@@ -72,11 +93,14 @@ void SurfaceProgram::Build() {
     shadowed = at("uShadowed");
     shadowMatrix = at("uShadowMatrix");
     shadowMap = at("uShadowMap");
-    // The colour texture and the shadow map are samplers of different kinds: keep them on
-    // units of their own.
+    palette = at("uPalette");
+    boneCount = at("uBoneCount");
+    // The colour texture, the shadow map and the bone palette are samplers of different
+    // kinds: keep them on units of their own.
     glUseProgram(program);
     glUniform1i(texture, 0);
     glUniform1i(shadowMap, 1);
+    glUniform1i(palette, kPaletteUnit);
     glUniform1i(shadowed, 0);
 }
 
@@ -84,17 +108,18 @@ void RenderSystem::Impl::Init() {
     if (!glGetString(GL_VERSION)) {
         return;
     }
-    surface.Build();
+    surface.Build(shaders::kSurfaceVertex, "surface");
+    skinnedSurface.Build(shaders::kSkinnedVertex, "skinned surface");
     gradingProgram =
         gl::BuildProgram(shaders::kFullscreenVertex, shaders::kGradingFragment, "colour grading");
     overlayProgram =
         gl::BuildProgram(shaders::kOverlayVertex, shaders::kOverlayFragment, "overlay");
-    depthProgram =
-        gl::BuildProgram(shaders::kSurfaceVertex, shaders::kDepthFragment, "shadow depth");
-    if (!surface.program || !gradingProgram || !overlayProgram || !depthProgram) {
+    depth.Build(shaders::kSurfaceVertex, "shadow depth");
+    skinnedDepth.Build(shaders::kSkinnedVertex, "skinned shadow depth");
+    if (!surface.program || !skinnedSurface.program || !gradingProgram || !overlayProgram ||
+        !depth.program || !skinnedDepth.program) {
         return;
     }
-    depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     gradingPicture = glGetUniformLocation(gradingProgram, "uPicture");
     gradingSaturation = glGetUniformLocation(gradingProgram, "uSaturation");
     gradingExposure = glGetUniformLocation(gradingProgram, "uExposure");
@@ -102,6 +127,7 @@ void RenderSystem::Impl::Init() {
     overlayTexture = glGetUniformLocation(overlayProgram, "uTexture");
     glGenVertexArrays(1, &emptyVertexArray);
     glGenBuffers(1, &instanceBuffer);
+    skinnedBatcher.Init();
     defaultDynamicMaterial.shading = ShadingModel::Unlit;
     usable = true;
 }
@@ -115,14 +141,17 @@ void RenderSystem::Impl::Release() {
     output.Release();
     textures.Release();
     batcher.Release();
+    skinnedBatcher.Release();
     scratch.Release();
     painter.Release();
     glDeleteBuffers(1, &instanceBuffer);
     glDeleteVertexArrays(1, &emptyVertexArray);
     glDeleteProgram(surface.program);
+    glDeleteProgram(skinnedSurface.program);
     glDeleteProgram(gradingProgram);
     glDeleteProgram(overlayProgram);
-    glDeleteProgram(depthProgram);
+    glDeleteProgram(depth.program);
+    glDeleteProgram(skinnedDepth.program);
     if (shadowFramebuffer) {
         glDeleteFramebuffers(1, &shadowFramebuffer);
         glDeleteTextures(1, &shadowTexture);
@@ -157,27 +186,44 @@ void RenderSystem::Impl::EnsureShadowMap() {
     glReadBuffer(GL_NONE);
 }
 
+void RenderSystem::Impl::DrawInstanced(GLsizei indexCount, size_t instances) {
+    Submit([&] {
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(instances));
+    });
+    ++stats.drawCalls;
+}
+
 void RenderSystem::Impl::DrawShadowMap(const Camera& camera,
                                        const std::vector<InstanceGroup>& groups,
+                                       const std::vector<SkinnedGroup>& skinned,
                                        const Matrix4x4& shadowMatrix) {
     EnsureShadowMap();
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    Submit([] { glClear(GL_DEPTH_BUFFER_BIT); });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
-    glUseProgram(depthProgram);
-    glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, shadowMatrix.data());
+    glUseProgram(depth.program);
+    glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, shadowMatrix.data());
     for (const InstanceGroup& group : groups) {
         if (group.castShadows && group.material->blend == BlendMode::Opaque &&
             camera.cullingMask.Contains(group.layer)) {
             UploadInstances(group);
-            glDrawElementsInstanced(GL_TRIANGLES, group.mesh->gpu.indexCount, GL_UNSIGNED_INT,
-                                    nullptr, static_cast<GLsizei>(group.models.size()));
-            ++stats.drawCalls;
+            DrawInstanced(group.mesh->gpu.indexCount, group.models.size());
+        }
+    }
+    glUseProgram(skinnedDepth.program);
+    glUniformMatrix4fv(skinnedDepth.viewProjection, 1, GL_FALSE, shadowMatrix.data());
+    for (const SkinnedGroup& group : skinned) {
+        if (group.castShadows && group.material->blend == BlendMode::Opaque &&
+            camera.cullingMask.Contains(group.layer) && !group.paletteBases.empty()) {
+            glUniform1i(skinnedDepth.boneCount, group.boneCount);
+            skinnedBatcher.Bind(group, group.paletteBases);
+            DrawInstanced(group.mesh->gpu.indexCount, group.paletteBases.size());
         }
     }
     glBindVertexArray(0);
@@ -216,7 +262,7 @@ void RenderSystem::Impl::EnsureTargets() {
     builtHeight = height;
 }
 
-void RenderSystem::Impl::SetLights() {
+void RenderSystem::Impl::SetLights(const SurfaceProgram& program) {
     std::vector<const Light*> directional, point;
     for (const Light* light : registry.lights()) {
         (light->lightType == LightType::Directional ? directional : point).push_back(light);
@@ -249,13 +295,13 @@ void RenderSystem::Impl::SetLights() {
         positions[i * 4 + 3] = point[i]->range > 0.0f ? point[i]->range : 0.001f;
         energy(point[i], &pointColors[i * 3]);
     }
-    glUniform3f(surface.ambient, ambient.r, ambient.g, ambient.b);
-    glUniform1i(surface.directionalCount, directionalCount);
-    glUniform3fv(surface.directionalDirection, kMaxDirectional, directions);
-    glUniform3fv(surface.directionalColor, kMaxDirectional, directionalColors);
-    glUniform1i(surface.pointCount, pointCount);
-    glUniform4fv(surface.pointPosition, kMaxPoint, positions);
-    glUniform3fv(surface.pointColor, kMaxPoint, pointColors);
+    glUniform3f(program.ambient, ambient.r, ambient.g, ambient.b);
+    glUniform1i(program.directionalCount, directionalCount);
+    glUniform3fv(program.directionalDirection, kMaxDirectional, directions);
+    glUniform3fv(program.directionalColor, kMaxDirectional, directionalColors);
+    glUniform1i(program.pointCount, pointCount);
+    glUniform4fv(program.pointPosition, kMaxPoint, positions);
+    glUniform3fv(program.pointColor, kMaxPoint, pointColors);
 }
 
 void RenderSystem::Impl::SetBlend(BlendMode blend) {
@@ -269,7 +315,7 @@ void RenderSystem::Impl::SetBlend(BlendMode blend) {
     glBlendFunc(GL_SRC_ALPHA, blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void RenderSystem::Impl::SetMaterial(const Material& material) {
+void RenderSystem::Impl::SetMaterial(const SurfaceProgram& program, const Material& material) {
     const Color color = material.color();
     const Color tint = material.GetColor("_TintColor");
     const Color emission = material.HasProperty("_EmissionColor")
@@ -277,23 +323,32 @@ void RenderSystem::Impl::SetMaterial(const Material& material) {
                                : Color::black();
     const Vector2 scale = material.mainTextureScale();
     const Vector2 offset = material.mainTextureOffset();
-    glUniform4f(surface.color, color.r, color.g, color.b, color.a);
-    glUniform4f(surface.tint, tint.r, tint.g, tint.b, tint.a);
-    glUniform3f(surface.emission, emission.r, emission.g, emission.b);
-    glUniform4f(surface.textureTransform, scale.x, scale.y, offset.x, offset.y);
-    glUniform1i(surface.lit, material.shading == ShadingModel::Lit ? 1 : 0);
+    glUniform4f(program.color, color.r, color.g, color.b, color.a);
+    glUniform4f(program.tint, tint.r, tint.g, tint.b, tint.a);
+    glUniform3f(program.emission, emission.r, emission.g, emission.b);
+    glUniform4f(program.textureTransform, scale.x, scale.y, offset.x, offset.y);
+    glUniform1i(program.lit, material.shading == ShadingModel::Lit ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     textures.Get(material.mainTexture().get());
-    glUniform1i(surface.texture, 0);
+    glUniform1i(program.texture, 0);
     SetBlend(material.blend);
 }
 
+void RenderSystem::Impl::SetView(const SurfaceProgram& program, const Matrix4x4& viewProjection,
+                                 const Light* shadowLight, const Matrix4x4& shadowMatrix) {
+    glUseProgram(program.program);
+    glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjection.data());
+    SetLights(program);
+    glUniform1i(program.shadowed, shadowLight ? 1 : 0);
+    if (shadowLight) {
+        glUniformMatrix4fv(program.shadowMatrix, 1, GL_FALSE, shadowMatrix.data());
+    }
+}
+
 void RenderSystem::Impl::DrawGroup(const InstanceGroup& group) {
-    SetMaterial(*group.material);
+    SetMaterial(surface, *group.material);
     UploadInstances(group);
-    glDrawElementsInstanced(GL_TRIANGLES, group.mesh->gpu.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(group.models.size()));
-    ++stats.drawCalls;
+    DrawInstanced(group.mesh->gpu.indexCount, group.models.size());
     stats.triangles += group.mesh->gpu.indexCount / 3 * static_cast<int>(group.models.size());
 }
 
@@ -316,6 +371,23 @@ void RenderSystem::Impl::DrawVisible(const InstanceGroup& group, const Frustum& 
         }
     }
     DrawGroup(visible);
+}
+
+void RenderSystem::Impl::DrawSkinned(const SkinnedGroup& group, const Frustum* frustum) {
+    visibleBases.clear();
+    for (size_t i = 0; i < group.paletteBases.size(); ++i) {
+        if (!frustum || frustum->MayContain(group.spheres[i])) {
+            visibleBases.push_back(group.paletteBases[i]);
+        }
+    }
+    if (visibleBases.empty()) {
+        return;
+    }
+    SetMaterial(skinnedSurface, *group.material);
+    glUniform1i(skinnedSurface.boneCount, group.boneCount);
+    skinnedBatcher.Bind(group, visibleBases);
+    DrawInstanced(group.mesh->gpu.indexCount, visibleBases.size());
+    stats.triangles += group.mesh->gpu.indexCount / 3 * static_cast<int>(visibleBases.size());
 }
 
 void RenderSystem::Impl::DrawDynamic(DynamicRenderer& renderer, const Camera& camera,
@@ -341,17 +413,17 @@ void RenderSystem::Impl::DrawDynamic(DynamicRenderer& renderer, const Camera& ca
     scratch.Upload(vertices, geometry.triangles, instanceBuffer);
     const Material* material =
         renderer.material ? renderer.material.get() : &defaultDynamicMaterial;
-    SetMaterial(*material);
+    SetMaterial(surface, *material);
     const Matrix4x4 identity = Matrix4x4::identity();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(Matrix4x4), identity.data(), GL_STREAM_DRAW);
     glBindVertexArray(scratch.vertexArray);
-    glDrawElementsInstanced(GL_TRIANGLES, scratch.indexCount, GL_UNSIGNED_INT, nullptr, 1);
-    ++stats.drawCalls;
+    DrawInstanced(scratch.indexCount, 1);
     stats.triangles += scratch.indexCount / 3;
 }
 
 void RenderSystem::Impl::DrawCamera(const Camera& camera, const std::vector<InstanceGroup>& groups,
+                                    const std::vector<SkinnedGroup>& skinned,
                                     const std::vector<DynamicRenderer*>& dynamics,
                                     const Light* shadowLight) {
     Matrix4x4 shadowMatrix;
@@ -359,7 +431,7 @@ void RenderSystem::Impl::DrawCamera(const Camera& camera, const std::vector<Inst
         const Transform& eye = camera.transform();
         shadowMatrix = ShadowMatrix(shadowLight->transform().forward(),
                                     eye.position() + eye.forward() * (kShadowDistance * 0.5f));
-        DrawShadowMap(camera, groups, shadowMatrix);
+        DrawShadowMap(camera, groups, skinned, shadowMatrix);
     }
     const gl::RenderTarget& target = multisampled.framebuffer ? multisampled : picture;
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
@@ -377,24 +449,21 @@ void RenderSystem::Impl::DrawCamera(const Camera& camera, const std::vector<Inst
     if (camera.clearFlags == CameraClear::SolidColor) {
         const Color c = camera.backgroundColor;
         glClearColor(c.r, c.g, c.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Submit([] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); });
     } else if (camera.clearFlags == CameraClear::DepthOnly) {
-        glClear(GL_DEPTH_BUFFER_BIT);
+        Submit([] { glClear(GL_DEPTH_BUFFER_BIT); });
     }
     glDisable(GL_SCISSOR_TEST);
     const Matrix4x4 viewProjection =
         camera.projectionMatrix(static_cast<float>(w) / h) * camera.worldToCameraMatrix();
     const Frustum frustum(viewProjection);
-    glUseProgram(surface.program);
-    glUniformMatrix4fv(surface.viewProjection, 1, GL_FALSE, viewProjection.data());
-    SetLights();
-    glUniform1i(surface.shadowed, shadowLight ? 1 : 0);
+    SetView(skinnedSurface, viewProjection, shadowLight, shadowMatrix);
+    SetView(surface, viewProjection, shadowLight, shadowMatrix);
     if (shadowLight) {
-        glUniformMatrix4fv(surface.shadowMatrix, 1, GL_FALSE, shadowMatrix.data());
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glActiveTexture(GL_TEXTURE0);
     }
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     DynamicGeometry geometry;
@@ -406,6 +475,14 @@ void RenderSystem::Impl::DrawCamera(const Camera& camera, const std::vector<Inst
                 DrawVisible(group, frustum);
             }
         }
+        glUseProgram(skinnedSurface.program);
+        for (const SkinnedGroup& group : skinned) {
+            if ((group.material->blend != BlendMode::Opaque) == transparent &&
+                camera.cullingMask.Contains(group.layer)) {
+                DrawSkinned(group, &frustum);
+            }
+        }
+        glUseProgram(surface.program);
         glDisable(GL_CULL_FACE);
         for (DynamicRenderer* renderer : dynamics) {
             const Material* material = renderer->material.get();
@@ -425,8 +502,10 @@ void RenderSystem::Impl::ResolveAndGrade() {
     if (multisampled.framebuffer) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled.framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture.framebuffer);
-        glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, picture.width, picture.height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        Submit([this] {
+            glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, picture.width,
+                              picture.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        });
     }
     float saturation = 1.0f, exposure = 0.0f;
     // The first live grading applies.
@@ -449,7 +528,7 @@ void RenderSystem::Impl::ResolveAndGrade() {
     glUniform1f(gradingSaturation, saturation);
     glUniform1f(gradingExposure, std::exp2(exposure));
     glBindVertexArray(emptyVertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    Submit([] { glDrawArrays(GL_TRIANGLES, 0, 3); });
     ++stats.drawCalls;
 }
 
@@ -461,13 +540,15 @@ void RenderSystem::Impl::DrawOverlays() {
         overlay->DrawOverlay(painter, width, height);
         glUseProgram(overlayProgram);
         glUniform2f(overlayScreen, static_cast<float>(width), static_cast<float>(height));
-        stats.drawCalls += painter.Flush(textures, overlayProgram, overlayTexture);
+        Submit(
+            [this] { stats.drawCalls += painter.Flush(textures, overlayProgram, overlayTexture); });
     }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
 }
 
 void RenderSystem::Impl::Frame(Scene& scene) {
+    const auto start = std::chrono::steady_clock::now();
     ++frame;
     stats = RenderStats();
     EnsureTargets();
@@ -478,22 +559,29 @@ void RenderSystem::Impl::Frame(Scene& scene) {
     const std::vector<DynamicRenderer*>& dynamics = registry.dynamicRenderers();
     const std::vector<InstanceGroup> groups =
         batcher.Group(registry.meshRenderers(), defaultMaterial, instanceBuffer, frame);
+    const std::vector<SkinnedGroup>& skinned =
+        skinnedBatcher.Group(registry.skinnedRenderers(), defaultMaterial, frame);
+    glActiveTexture(GL_TEXTURE0 + kPaletteUnit);
+    glBindTexture(GL_TEXTURE_2D, skinnedBatcher.paletteTexture());
+    glActiveTexture(GL_TEXTURE0);
     glBindFramebuffer(GL_FRAMEBUFFER,
                       multisampled.framebuffer ? multisampled.framebuffer : picture.framebuffer);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glViewport(0, 0, picture.width, picture.height);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Submit([] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); });
     const Light* shadowLight =
         QualitySettings::current().shadows ? BrightestDirectional(registry.lights()) : nullptr;
     for (const Camera* camera : cameras) {
-        DrawCamera(*camera, groups, dynamics, shadowLight);
+        DrawCamera(*camera, groups, skinned, dynamics, shadowLight);
     }
     ResolveAndGrade();
     DrawOverlays();
     batcher.DropUnused(frame);
+    skinnedBatcher.DropUnused(frame);
     textures.DropUnused(120);
+    stats.frameMilliseconds = MillisecondsSince(start);
 }
 
 }  // namespace engine

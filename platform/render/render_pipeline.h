@@ -1,6 +1,7 @@
 #pragma once
 // Private to the render module: the state of the render system and the steps of its frame
 // (shadow map, cameras with their batches and dynamic geometry, colour grading, overlays).
+#include <chrono>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/render/render_registry.h"
 #include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
+#include "platform/render/skinned_batches.h"
 
 namespace engine {
 
@@ -21,15 +23,24 @@ class DynamicRenderer;
 struct DynamicGeometry;
 class Light;
 
-// Uniform locations of the surface program.
+// Uniform locations of a surface program (static or skinned vertices, the same shading).
 struct SurfaceProgram {
     GLuint program = 0;
     GLint viewProjection, color, tint, emission, texture, textureTransform, lit, ambient;
     GLint directionalCount, directionalDirection, directionalColor;
     GLint pointCount, pointPosition, pointColor;
     GLint shadowed, shadowMatrix, shadowMap;
+    GLint palette, boneCount;  // skinned only
 
-    void Build();
+    void Build(const char* vertexSource, const char* label);
+};
+
+// Uniform locations of a shadow depth program.
+struct DepthProgram {
+    GLuint program = 0;
+    GLint viewProjection, palette, boneCount;
+
+    void Build(const char* vertexSource, const char* label);
 };
 
 struct RenderSystem::Impl {
@@ -39,12 +50,13 @@ struct RenderSystem::Impl {
     bool reportedUnusable = false;
     Color ambient;
     SurfaceProgram surface;
+    SurfaceProgram skinnedSurface;
     GLuint gradingProgram = 0;
     GLint gradingPicture = -1, gradingSaturation = -1, gradingExposure = -1;
     GLuint overlayProgram = 0;
     GLint overlayScreen = -1, overlayTexture = -1;
-    GLuint depthProgram = 0;
-    GLint depthViewProjection = -1;
+    DepthProgram depth;
+    DepthProgram skinnedDepth;
     GLuint shadowFramebuffer = 0, shadowTexture = 0;
     GLuint emptyVertexArray = 0;
     GLuint instanceBuffer = 0;
@@ -53,6 +65,8 @@ struct RenderSystem::Impl {
     int builtWidth = 0, builtHeight = 0;
     gl::TextureCache textures;
     InstanceBatcher batcher;
+    SkinnedBatcher skinnedBatcher;
+    std::vector<uint32_t> visibleBases;  // reused between skinned draws
     RenderRegistry registry;
     gl::GpuMesh scratch;
     std::vector<gl::Vertex> dynamicVertices;  // reused between dynamic draws
@@ -71,26 +85,50 @@ struct RenderSystem::Impl {
 
     // Depth of the shadow casters as the light sees them, for one camera's surroundings.
     void DrawShadowMap(const Camera& camera, const std::vector<InstanceGroup>& groups,
-                       const Matrix4x4& shadowMatrix);
+                       const std::vector<SkinnedGroup>& skinned, const Matrix4x4& shadowMatrix);
+
+    // Runs GL calls that hand work to the GPU (draws, clears, the multisample resolve),
+    // timing them apart from the renderer's own work: a software driver shades vertices in
+    // them, and may wait there for its rasteriser.
+    template <class Call>
+    void Submit(Call&& call) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        stats.submitMilliseconds +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+
+    // One instanced draw of the bound vertex array, counted.
+    void DrawInstanced(GLsizei indexCount, size_t instances);
 
     void UploadInstances(const InstanceGroup& group);
 
     void EnsureTargets();
 
-    void SetLights();
+    void SetLights(const SurfaceProgram& program);
+
+    // The camera's view, lights and shadow map on a surface program.
+    void SetView(const SurfaceProgram& program, const Matrix4x4& viewProjection,
+                 const Light* shadowLight, const Matrix4x4& shadowMatrix);
 
     void SetBlend(BlendMode blend);
 
-    void SetMaterial(const Material& material);
+    void SetMaterial(const SurfaceProgram& program, const Material& material);
 
     void DrawGroup(const InstanceGroup& group);
 
     // Draws the instances whose bounds reach into the view.
     void DrawVisible(const InstanceGroup& group, const Frustum& frustum);
 
+    // Draws the figures of a skinned group whose spheres reach into the view (all without
+    // a frustum).
+    void DrawSkinned(const SkinnedGroup& group, const Frustum* frustum);
+
     void DrawDynamic(DynamicRenderer& renderer, const Camera& camera, DynamicGeometry& geometry);
 
     void DrawCamera(const Camera& camera, const std::vector<InstanceGroup>& groups,
+                    const std::vector<SkinnedGroup>& skinned,
                     const std::vector<DynamicRenderer*>& dynamics, const Light* shadowLight);
 
     void ResolveAndGrade();

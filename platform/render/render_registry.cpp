@@ -9,6 +9,7 @@
 #include "platform/render/dynamic_renderer.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
 
 namespace engine {
 namespace {
@@ -64,6 +65,7 @@ void RenderRegistry::Add(Component& component) {
     Insert(lights_, component);
     Insert(meshRenderers_, component);
     Insert(dynamicRenderers_, component);
+    Insert(skinnedRenderers_, component);
     Insert(gradings_, component);
 }
 
@@ -72,6 +74,7 @@ void RenderRegistry::Remove(Component& component) {
     Erase(lights_, component);
     Erase(meshRenderers_, component);
     Erase(dynamicRenderers_, component);
+    Erase(skinnedRenderers_, component);
     Erase(gradings_, component);
 }
 
@@ -84,6 +87,7 @@ void RenderRegistry::Adopt(Scene& scene) {
     Collect(scene, lights_);
     Collect(scene, meshRenderers_);
     Collect(scene, dynamicRenderers_);
+    Collect(scene, skinnedRenderers_);
     Collect(scene, gradings_);
 }
 

@@ -11,6 +11,7 @@ class DynamicRenderer;
 class Light;
 class MeshRenderer;
 class Scene;
+class SkinnedMeshRenderer;
 
 // The live (enabled, on an active object) render components of one scene, each kind in
 // creation order, the order a scene search gives. Components add and remove themselves from
@@ -26,6 +27,7 @@ class RenderRegistry {
     const std::vector<Light*>& lights() const { return lights_; }
     const std::vector<MeshRenderer*>& meshRenderers() const { return meshRenderers_; }
     const std::vector<DynamicRenderer*>& dynamicRenderers() const { return dynamicRenderers_; }
+    const std::vector<SkinnedMeshRenderer*>& skinnedRenderers() const { return skinnedRenderers_; }
     const std::vector<ColorGrading*>& gradings() const { return gradings_; }
 
   private:
@@ -34,6 +36,7 @@ class RenderRegistry {
     std::vector<Light*> lights_;
     std::vector<MeshRenderer*> meshRenderers_;
     std::vector<DynamicRenderer*> dynamicRenderers_;
+    std::vector<SkinnedMeshRenderer*> skinnedRenderers_;
     std::vector<ColorGrading*> gradings_;
 };
 

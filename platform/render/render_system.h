@@ -12,16 +12,23 @@ namespace engine {
 
 class Component;
 
-// Figures of the last rendered frame.
+// Figures of the last rendered frame. The frame's wall time runs from the start of Render
+// to its last GL call (without waiting for the GPU). The part spent inside the calls that
+// hand work to the GPU (draws, clears, the multisample resolve) is where a driver does its
+// own work (a software one shades vertices there and may wait for its rasteriser), so the
+// difference is the renderer's own CPU, with the driver's state and upload calls.
 struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
     int cameras = 0;
+    double frameMilliseconds = 0.0;   // >= 0
+    double submitMilliseconds = 0.0;  // >= 0, <= frameMilliseconds
 };
 
 // Draws the scene in step 7 of the frame with the OpenGL context current on this thread
-// (a window's or an OffscreenContext): every live camera by depth, mesh renderers (instanced
-// where they share a mesh and material), dynamic renderers, then colour grading and the
+// (a window's or an OffscreenContext): every live camera by depth, mesh renderers and skinned
+// renderers (instanced where they share a mesh and material, skinned on the GPU), dynamic
+// renderers, then colour grading and the
 // overlays. The 3D picture is drawn at the quality level's resolution scale and
 // anti-aliasing. Without a usable context it logs one error and draws nothing.
 class RenderSystem : public System {

@@ -25,6 +25,62 @@ void main() {
 }
 )";
 
+// Linear blend skinning: each vertex's bone matrices, weighted, from the palette (three texels
+// a matrix, its top three rows, from the instance's base); without weight the last matrix of
+// the instance, its rigid placement.
+inline constexpr const char* kSkinnedVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in uvec4 aBones;
+layout(location = 4) in vec4 aWeights;
+layout(location = 5) in uint aPaletteBase;
+uniform mat4 uViewProjection;
+uniform highp sampler2D uPalette;
+uniform int uBoneCount;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+const int kPaletteWidth = 1024;
+vec4 PaletteRow(int matrix, int row) {
+    int texel = matrix * 3 + row;
+    return texelFetch(uPalette, ivec2(texel % kPaletteWidth, texel / kPaletteWidth), 0);
+}
+void main() {
+    int base = int(aPaletteBase);
+    vec4 row0 = vec4(0.0);
+    vec4 row1 = vec4(0.0);
+    vec4 row2 = vec4(0.0);
+    float total = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        int bone = int(aBones[k]);
+        float weight = aWeights[k];
+        if (weight > 0.0 && bone < uBoneCount) {
+            row0 += PaletteRow(base + bone, 0) * weight;
+            row1 += PaletteRow(base + bone, 1) * weight;
+            row2 += PaletteRow(base + bone, 2) * weight;
+            total += weight;
+        }
+    }
+    if (total > 0.0) {
+        row0 /= total;
+        row1 /= total;
+        row2 /= total;
+    } else {
+        row0 = PaletteRow(base + uBoneCount, 0);
+        row1 = PaletteRow(base + uBoneCount, 1);
+        row2 = PaletteRow(base + uBoneCount, 2);
+    }
+    vec4 local = vec4(aPosition, 1.0);
+    vWorld = vec3(dot(row0, local), dot(row1, local), dot(row2, local));
+    vNormal = vec3(dot(row0.xyz, aNormal), dot(row1.xyz, aNormal), dot(row2.xyz, aNormal));
+    vUv = aUv;
+    vColor = vec4(1.0);
+    gl_Position = uViewProjection * vec4(vWorld, 1.0);
+}
+)";
+
 inline constexpr const char* kSurfaceFragment = R"(
 uniform vec4 uColor;
 uniform vec4 uTint;

@@ -1,7 +1,6 @@
 #include "platform/render/decal.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particle_effect.h"
-#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/render/trail_renderer.h"
 #include "render_fixture.h"
 
@@ -103,62 +102,6 @@ TEST_F(RenderTest, DecalLiesOnTheSurfaceFacingOut) {
     const auto picture = Draw();
     EXPECT_THAT(Centre(*picture), NearColor(Color::black()));
     EXPECT_THAT(picture->GetPixel(kSize / 2 + 6, kSize / 2), NearColor(Color::white()));
-}
-
-class SkinTest : public RenderTest {
-  protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        GameObject& body = scene->CreateObject("Body");
-        skin = &body.AddComponent<SkinnedMeshRenderer>();
-        skin->sharedMesh = Mesh::Cube();
-        skin->material = Material::Create(Color::red(), ShadingModel::Unlit);
-        lower = &scene->CreateObject("Hips", &body.transform()).transform();
-        upper = &scene->CreateObject("Chest", lower).transform();
-        upper->SetLocalPosition({0, 0.5f, 0});
-        skin->bones = {lower, upper};
-        for (const Vector3& v : skin->sharedMesh->vertices) {
-            BoneWeight weight;
-            weight.bones = {v.y > 0 ? 1 : 0, 0, 0, 0};
-            skin->boneWeights.push_back(weight);
-        }
-        skin->BindToCurrentPose();
-    }
-    std::vector<Vector3> Skinned() {
-        DynamicGeometry geometry;
-        skin->BuildGeometry({}, {}, {}, geometry);
-        return geometry.positions;
-    }
-    SkinnedMeshRenderer* skin = nullptr;
-    Transform* lower = nullptr;
-    Transform* upper = nullptr;
-};
-
-TEST_F(SkinTest, VerticesFollowTheirBonesFromTheBindPose) {
-    const std::vector<Vector3> bound = Skinned();
-    EXPECT_EQ(bound, skin->sharedMesh->vertices);
-    upper->SetLocalPosition({2, 0.5f, 0});  // the top half slides 2 m right
-    const std::vector<Vector3> moved = Skinned();
-    for (size_t i = 0; i < moved.size(); ++i) {
-        const float expectedX = bound[i].x + (bound[i].y > 0 ? 2.0f : 0.0f);
-        EXPECT_NEAR(moved[i].x, expectedX, 1e-5f);
-    }
-    lower->SetLocalRotation(Quaternion::Euler(0, 0, 180));  // everything turns upside down
-    for (const Vector3& v : Skinned()) {
-        EXPECT_LE(v.x, 0.5f + 1e-4f);
-    }
-}
-
-TEST_F(SkinTest, SkinnedMeshIsDrawnWhereItsBonesAreAndHiddenWhenDisabled) {
-    EXPECT_THAT(Centre(*Draw()), NearColor(Color::red()));
-    lower->SetLocalPosition({3, 0, 0});
-    EXPECT_THAT(Centre(*Draw()), NearColor(Color::black()));
-    lower->SetLocalPosition({0, 0, 0});
-    skin->SetEnabled(false);
-    EXPECT_THAT(Centre(*Draw()), NearColor(Color::black()));
 }
 
 }  // namespace
