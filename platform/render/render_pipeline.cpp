@@ -157,8 +157,9 @@ void RenderSystem::Impl::Release() {
         glDeleteTextures(1, &shadowTexture);
     }
     // Every name is forgotten, so a later Init builds everything afresh in a new context.
-    surface = SurfaceProgram();
-    gradingProgram = overlayProgram = depthProgram = 0;
+    surface = skinnedSurface = SurfaceProgram();
+    depth = skinnedDepth = DepthProgram();
+    gradingProgram = overlayProgram = 0;
     shadowFramebuffer = shadowTexture = emptyVertexArray = instanceBuffer = 0;
     builtWidth = builtHeight = 0;
     usable = false;

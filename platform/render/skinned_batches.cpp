@@ -163,6 +163,8 @@ void SkinnedBatcher::Release() {
     groups_.clear();
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteTextures(1, &paletteTexture_);
+    instanceBuffer_ = paletteTexture_ = 0;
+    paletteRows_ = 0;
 }
 
 }  // namespace engine
