@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "agent_picture.h"
 #include "ai/core/hit_state_behaviour.h"
 #include "ai/register/register_ai_components.h"
 #include "ai_fixture.h"
@@ -29,14 +30,6 @@ using RagdollState = HitStateBehaviour::RagdollState;
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 const Color kBody{0.2f, 0.75f, 0.3f, 1.0f};
-
-engine::OffscreenContext* SharedContext(std::string& error) {
-    static std::string reason;
-    static std::unique_ptr<engine::OffscreenContext> context =
-        engine::OffscreenContext::Create(reason);
-    error = reason;
-    return context.get();
-}
 
 // The box around every saturated (body) pixel, in pixels.
 struct Extent {
@@ -63,14 +56,8 @@ Extent BodyExtent(const engine::Texture& picture) {
 class KnockOutPictureTest : public AiTest {
   protected:
     void SetUp() override {
-        std::string error;
-        engine::OffscreenContext* context = SharedContext(error);
-        ASSERT_NE(context, nullptr) << "no OpenGL context: " << error;
-        context->MakeCurrent();
-        engine::QualitySettings::SetQualityLevel(2);
-        renderer = &scene.AddSystem<engine::RenderSystem>(kWidth, kHeight);
-        ASSERT_TRUE(renderer->usable());
-        scene.SetRendering(true);
+        renderer = AddPictureRenderer(scene, kWidth, kHeight);
+        ASSERT_NE(renderer, nullptr);
         engine::RegisterPhysicsComponents();
         engine::RegisterNavigationComponents();
         engine::RegisterAnimationComponents();
@@ -102,22 +89,8 @@ class KnockOutPictureTest : public AiTest {
         hit = &agent.hitStateBehaviour.As<HitStateBehaviour>().Require();
         hit->knockOutDuration = 1.0f;
         hit->ragdollToStandSpeed = 0.3f;
-        Dress(*agent.hipBone);
+        DressSkeleton(scene, *agent.hipBone, kBody);
         return agent;
-    }
-
-    // A ball on every bone so the skeleton shows in every pose.
-    void Dress(engine::Transform& bone) {
-        GameObject& look = scene.CreateObject("Look", &bone);
-        look.AddComponent<engine::MeshFilter>().sharedMesh = engine::Mesh::Sphere(0.11f);
-        look.AddComponent<engine::MeshRenderer>().SetSharedMaterial(
-            engine::Material::Create(kBody));
-        for (int i = 0; i < bone.childCount(); ++i) {
-            engine::Transform* child = bone.GetChild(i);
-            if (child->gameObject().name() != "Look") {
-                Dress(*child);
-            }
-        }
     }
 
     // Frames the agent from its side and, for a named moment, saves the picture when asked to.
@@ -128,16 +101,8 @@ class KnockOutPictureTest : public AiTest {
             Quaternion::LookRotation(Vector3(at.x, 0.6f, at.z) - camera->transform().position()));
         renderer->Render(scene);
         auto picture = renderer->ReadPixels();
-        const char* write = std::getenv("SANDBOX_WRITE_SCREENSHOTS");
-        if (!moment.empty() && write && std::string(write) == "1") {
-            const char* dir = std::getenv("SANDBOX_SCREENSHOT_DIR");
-            std::filesystem::path folder =
-                dir ? std::filesystem::path(dir)
-                    : std::filesystem::path(AI_TEST_DATA_DIR).parent_path() / "docs" /
-                          "screenshots";
-            std::filesystem::create_directories(folder);
-            EXPECT_TRUE(
-                renderer->SaveScreenshot((folder / ("knock_out_" + moment + ".png")).string()));
+        if (!moment.empty()) {
+            SaveScreenshotWhenAsked(*renderer, "knock_out_" + moment);
         }
         return picture;
     }
