@@ -2,6 +2,7 @@
 
 #include "ai/register/register_ai_components.h"
 #include "content/register_content.h"
+#include "game/city_scene.h"
 #include "game/placeholder_scenes.h"
 #include "platform/ads/ads.h"
 #include "platform/animation/animation.h"
@@ -23,12 +24,16 @@
 namespace game {
 namespace {
 constexpr const char* kMenuScene = "scenes/menu.json";
-constexpr const char* kGameScene = "scenes/playground.json";
+constexpr const char* kPlaygroundScene = "scenes/playground.json";
 
-// Registers a builder whose run is reported as the task "Loading <name>".
+// Registers a builder whose run is reported as the task "Loading <name>". Each scene starts
+// from the default navigation settings, so one scene's choice does not carry to the next.
 void RegisterScene(int buildIndex, engine::SceneBuilder builder) {
     engine::SceneList::Register(buildIndex, [buildIndex, builder](engine::Scene& scene) {
         engine::Progress::Scope task("Loading " + SceneName(buildIndex));
+        if (auto* navigation = scene.GetSystem<engine::NavMeshWorld>()) {
+            navigation->SetAgentTypes({engine::NavMeshBuildSettings{}});
+        }
         return builder(scene);
     });
 }
@@ -65,13 +70,16 @@ void RegisterScenes() {
     RegisterPlaceholderComponents();
     RegisterScene(
         0, [](engine::Scene& scene) { return engine::SceneFile::LoadFile(scene, kMenuScene); });
-    RegisterScene(
-        1, [](engine::Scene& scene) { return engine::SceneFile::LoadFile(scene, kGameScene); });
+    RegisterScene(1, BuildCityScene);
     RegisterScene(2, BuildPlaceholderGameScene);
+    RegisterScene(3, [](engine::Scene& scene) {
+        return engine::SceneFile::LoadFile(scene, kPlaygroundScene);
+    });
 }
 
 const std::vector<SceneInfo>& SceneCatalog() {
-    static const std::vector<SceneInfo> catalog = {{0, "menu"}, {1, "game"}, {2, "render check"}};
+    static const std::vector<SceneInfo> catalog = {
+        {0, "menu"}, {1, "city"}, {2, "render check"}, {3, "playground"}};
     return catalog;
 }
 

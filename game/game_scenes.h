@@ -12,7 +12,8 @@ namespace game {
 // input and, when windowed, rendering).
 void InstallSystems(engine::Scene& scene, bool windowed);
 
-// Registers every component type and the build list (0 the menu, 1 the game). Each scene
+// Registers every component type and the build list (0 the menu, 1 the city, 2 the render
+// check, 3 the playground test scene). Each scene
 // load is reported as a progress task ("Loading <name>").
 void RegisterScenes();
 

@@ -1,0 +1,159 @@
+#include "game/city_scene.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/core.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/template.h"
+#include "platform/navigation/navigation.h"
+#include "world/city/city_builder.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Vector3;
+
+constexpr const char* kCityScene = "scenes/city.json";
+constexpr int kParkedVehicles = 18;
+constexpr float kSpawnPointClearance = 8.0f;  // metres kept free around the dial pad's spawn
+constexpr float kDropHeight = 0.7f;           // vehicles settle onto their wheels from here
+
+const char* const kParkedKinds[] = {
+    "templates/car_sedan.json",  "templates/car_hatchback.json", "templates/car_van.json",
+    "templates/car_taxi.json",   "templates/car_pickup.json",    "templates/car_sports.json",
+    "templates/car_muscle.json", "templates/car_van.json",       "templates/car_police.json",
+};
+
+// Templates read once per load and shared by every copy.
+class TemplateShelf {
+  public:
+    const engine::Template* Get(const std::string& path) {
+        for (const auto& [name, shelved] : shelf_) {
+            if (name == path) {
+                return shelved.get();
+            }
+        }
+        shelf_.emplace_back(path, engine::Template::FromFile(path));
+        return shelf_.back().second.get();
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::shared_ptr<engine::Template>>> shelf_;
+};
+
+GameObject* Place(engine::Scene& scene, TemplateShelf& shelf, const std::string& path,
+                  const Vector3& at, float yaw) {
+    const engine::Template* description = shelf.Get(path);
+    return description ? description->Instantiate(scene, at, Quaternion::Euler(0, yaw, 0))
+                       : nullptr;
+}
+
+void Move(engine::Scene& scene, const char* name, const Vector3& at, float yaw) {
+    if (GameObject* object = scene.Find(name)) {
+        object->transform().SetPosition(at);
+        object->transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+    }
+}
+
+// The player on the pavement, the dial pad's spawn in the parking strip beside them and the
+// pedestrians' walk round the pavement of the player's block.
+void PlacePlayer(engine::Scene& scene, const city::CityLayout& layout) {
+    Move(scene, "Player", layout.playerStart, layout.playerStartYaw);
+    Move(scene, "CameraFollow", layout.playerStart, layout.playerStartYaw);
+    Move(scene, "CarSpawnPoint", layout.carSpawnPoint, 0.0f);
+    GameObject* path = scene.Find("PedestrianPath");
+    const city::Block* block = layout.BlockAt(layout.playerStart.x, layout.playerStart.z);
+    if (!path || !block) {
+        return;
+    }
+    const city::GroundRect ring = block->area.Inset(layout.settings.pavementWidth * 0.5f);
+    const Vector3 corners[] = {{ring.minX, 0, ring.minZ},
+                               {ring.maxX, 0, ring.minZ},
+                               {ring.maxX, 0, ring.maxZ},
+                               {ring.minX, 0, ring.maxZ}};
+    engine::Transform& points = path->transform();
+    for (int i = 0; i < points.childCount() && i < 4; ++i) {
+        points.GetChild(i)->SetPosition(corners[i] + Vector3(0, layout.settings.kerbHeight, 0));
+    }
+}
+
+// The kerbside and car park spots nearest the player, apart from the dial pad's spawn, and a
+// bike on the pavement beside the player.
+void ParkVehicles(engine::Scene& scene, TemplateShelf& shelf, const city::CityLayout& layout) {
+    std::vector<city::ParkingSpot> spots = layout.parkingSpots;
+    const Vector3 start = layout.playerStart;
+    std::sort(spots.begin(), spots.end(), [&](const auto& a, const auto& b) {
+        return (a.position - start).sqrMagnitude() < (b.position - start).sqrMagnitude();
+    });
+    int parked = 0;
+    for (const city::ParkingSpot& spot : spots) {
+        if (parked == kParkedVehicles) {
+            break;
+        }
+        Vector3 flatSpawn = layout.carSpawnPoint;
+        flatSpawn.y = spot.position.y;
+        if (Vector3::Distance(spot.position, flatSpawn) < kSpawnPointClearance) {
+            continue;
+        }
+        Place(scene, shelf, kParkedKinds[parked % std::size(kParkedKinds)],
+              spot.position + Vector3(0, kDropHeight, 0), spot.yaw);
+        ++parked;
+    }
+    Place(scene, shelf, "templates/bike.json", start + Vector3(-1.2f, 0.5f, 4.0f),
+          layout.playerStartYaw);
+}
+
+// Agents of each kind where they belong: guards on the pavement near the start, a melee gang
+// in an alley, shooters in the yard with low walls, civilians in the park.
+void PlaceAgents(engine::Scene& scene, TemplateShelf& shelf, const city::CityLayout& layout) {
+    const float kerb = layout.settings.kerbHeight;
+    const city::Block* home = layout.BlockAt(layout.playerStart.x, layout.playerStart.z);
+    const city::GroundRect pavement = home->area.Inset(layout.settings.pavementWidth * 0.5f);
+    for (int i = 0; i < 2; ++i) {
+        Place(scene, shelf, "templates/agent.json",
+              {pavement.minX + 10.0f + i * 14.0f, kerb, pavement.maxZ}, 90.0f);
+    }
+    if (!layout.alleys.empty()) {
+        const Vector3 alley = layout.alleys.front().Center(kerb);
+        for (int i = 0; i < 3; ++i) {
+            Place(scene, shelf, "templates/agent_melee.json",
+                  alley + Vector3(i * 0.9f - 0.9f, 0, i % 2 * 1.5f), i * 120.0f);
+        }
+    }
+    const Vector3 yard = layout.coverYard.Center(kerb);
+    for (int i = 0; i < 2; ++i) {
+        Place(scene, shelf, "templates/agent_ranged.json", yard + Vector3(i * 2.0f - 1.0f, 0, 0),
+              i * 180.0f);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 offset(i % 2 ? 8.0f : -8.0f, 0, i < 2 ? 6.0f : -6.0f);
+        Place(scene, shelf, "templates/agent_civilian.json", layout.parkCenter + offset, i * 90.0f);
+    }
+}
+
+}  // namespace
+
+bool BuildCityScene(engine::Scene& scene) {
+    if (!engine::SceneFile::LoadFile(scene, kCityScene)) {
+        return false;
+    }
+    city::CitySettings settings;
+    settings.seed = kCitySeed;
+    const city::CityLayout layout = city::GenerateCity(settings);
+    if (auto* navigation = scene.GetSystem<engine::NavMeshWorld>()) {
+        navigation->SetAgentTypes({city::CityNavigationSettings()});
+    }
+    city::BuildCity(scene, layout);
+    PlacePlayer(scene, layout);
+    TemplateShelf shelf;
+    ParkVehicles(scene, shelf, layout);
+    PlaceAgents(scene, shelf, layout);
+    return true;
+}
+
+}  // namespace game

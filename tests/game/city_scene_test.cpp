@@ -1,0 +1,101 @@
+// The game scene: the city built around the player, its vehicles and its agents.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ai/core/tarvix_ai.h"
+#include "game/city_scene.h"
+#include "game/game_scenes.h"
+#include "game/headless_runner.h"
+#include "platform/core/core.h"
+#include "platform/navigation/navigation.h"
+#include "player/vehicle_rig.h"
+#include "world/city/city_layout.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class CityScene : public ::testing::Test {
+  protected:
+    CityScene() {
+        game::StartFreshRun(7);
+        Log::SetStderrEnabled(false);
+        game::RegisterScenes();
+        game::InstallSystems(scene, /*windowed=*/false);
+    }
+    ~CityScene() override { Log::SetStderrEnabled(true); }
+
+    static std::string Errors(const LogCapture& log) {
+        std::string text;
+        for (const LogLine& line : log.lines()) {
+            if (line.level == LogLevel::Error) {
+                text += line.text + "\n";
+            }
+        }
+        return text;
+    }
+
+    Scene scene;
+};
+
+TEST_F(CityScene, IsSceneOneAndNamedCity) {
+    EXPECT_EQ(game::SceneName(1), "city");
+    EXPECT_EQ(game::SceneName(3), "playground");
+}
+
+// Two seconds after the load: the player stands on the pavement of the seed's start, the
+// parked vehicles rest on their wheels, and every agent stands on the navigation mesh.
+TEST_F(CityScene, PlayerVehiclesAndAgentsSettleInTheCity) {
+    LogCapture log;
+    ASSERT_TRUE(scene.LoadSceneNow(1));
+    scene.Run(120, kFrame);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << Errors(log);
+    city::CitySettings settings;
+    settings.seed = game::kCitySeed;
+    const city::CityLayout layout = city::GenerateCity(settings);
+    const Vector3 player = scene.Find("Player")->transform().position();
+    EXPECT_LT(Vector3::Distance(player, layout.playerStart), 1.0f);
+    EXPECT_NEAR(player.y, layout.settings.kerbHeight, 0.1f);
+
+    int vehicles = 0;
+    for (Dravik::VehicleController* vehicle :
+         scene.FindObjectsOfType<Dravik::VehicleController>(true)) {
+        const Transform& body = vehicle->transform();
+        EXPECT_TRUE(std::isfinite(body.position().y));
+        EXPECT_GT(Vector3::Dot(body.up(), Vector3::up()), 0.9f) << vehicle->gameObject().name();
+        EXPECT_LT(body.position().y, 2.0f);
+        ++vehicles;
+    }
+    EXPECT_GE(vehicles, 15);
+
+    NavMeshWorld* nav = scene.GetSystem<NavMeshWorld>();
+    ASSERT_TRUE(nav->HasMesh());
+    int agents = 0;
+    for (TarvixAI* agent : scene.FindObjectsOfType<TarvixAI>()) {
+        NavMeshHit hit;
+        EXPECT_TRUE(
+            nav->SamplePosition(agent->transform().position(), hit, 0.3f, NavMeshAreas::kAllAreas))
+            << agent->gameObject().name() << " at " << agent->transform().position().x;
+        ++agents;
+    }
+    EXPECT_GE(agents, 10);
+}
+
+// A short scripted-free run through the headless runner: the summary names the city.
+TEST(CityHeadless, ShortRunLoadsCleanlyAndIsSummarised) {
+    game::RunOptions options;
+    options.headless = true;
+    options.seconds = 1.0f;
+    options.scene = 1;
+    const game::RunSummary summary = game::RunHeadless(options);
+    EXPECT_TRUE(summary.sceneLoaded);
+    EXPECT_EQ(summary.errors, 0);
+    EXPECT_GT(summary.objects, 1000u);
+    EXPECT_NE(game::FormatSummary(options, summary, false).find("scene        1 (city)"),
+              std::string::npos);
+}
+
+}  // namespace
