@@ -10,6 +10,8 @@
 #include "platform/core/template.h"
 #include "platform/navigation/navigation.h"
 #include "world/city/city_builder.h"
+#include "world/city/city_traffic.h"
+#include "world/vehicle_wiring.h"
 
 namespace game {
 namespace {
@@ -20,6 +22,7 @@ using engine::Vector3;
 
 constexpr const char* kCityScene = "scenes/city.json";
 constexpr int kParkedVehicles = 18;
+constexpr int kTrafficCars = 12;
 constexpr float kSpawnPointClearance = 8.0f;  // metres kept free around the dial pad's spawn
 constexpr float kDropHeight = 0.7f;           // vehicles settle onto their wheels from here
 
@@ -51,6 +54,13 @@ GameObject* Place(engine::Scene& scene, TemplateShelf& shelf, const std::string&
     const engine::Template* description = shelf.Get(path);
     return description ? description->Instantiate(scene, at, Quaternion::Euler(0, yaw, 0))
                        : nullptr;
+}
+
+void PlaceVehicle(engine::Scene& scene, TemplateShelf& shelf, const std::string& path,
+                  const Vector3& at, float yaw) {
+    if (GameObject* vehicle = Place(scene, shelf, path, at, yaw)) {
+        WireVehicleToScene(scene, *vehicle);
+    }
 }
 
 void Move(engine::Scene& scene, const char* name, const Vector3& at, float yaw) {
@@ -100,12 +110,12 @@ void ParkVehicles(engine::Scene& scene, TemplateShelf& shelf, const city::CityLa
         if (Vector3::Distance(spot.position, flatSpawn) < kSpawnPointClearance) {
             continue;
         }
-        Place(scene, shelf, kParkedKinds[parked % std::size(kParkedKinds)],
-              spot.position + Vector3(0, kDropHeight, 0), spot.yaw);
+        PlaceVehicle(scene, shelf, kParkedKinds[parked % std::size(kParkedKinds)],
+                     spot.position + Vector3(0, kDropHeight, 0), spot.yaw);
         ++parked;
     }
-    Place(scene, shelf, "templates/bike.json", start + Vector3(-1.2f, 0.5f, 4.0f),
-          layout.playerStartYaw);
+    PlaceVehicle(scene, shelf, "templates/bike.json", start + Vector3(-1.2f, 0.5f, 4.0f),
+                 layout.playerStartYaw);
 }
 
 // Agents of each kind where they belong: guards on the pavement near the start, a melee gang
@@ -136,6 +146,16 @@ void PlaceAgents(engine::Scene& scene, TemplateShelf& shelf, const city::CityLay
     }
 }
 
+// Cars driving the lanes around the camera, of the everyday kinds.
+void AddTraffic(engine::Scene& scene, const city::CityLayout& layout) {
+    auto& traffic = scene.CreateObject("Traffic").AddComponent<city::CityTraffic>();
+    traffic.maxCars = kTrafficCars;
+    traffic.carTemplates = {"templates/car_sedan.json", "templates/car_hatchback.json",
+                            "templates/car_taxi.json", "templates/car_van.json",
+                            "templates/car_pickup.json"};
+    traffic.SetLayout(layout);
+}
+
 }  // namespace
 
 bool BuildCityScene(engine::Scene& scene) {
@@ -153,6 +173,7 @@ bool BuildCityScene(engine::Scene& scene) {
     TemplateShelf shelf;
     ParkVehicles(scene, shelf, layout);
     PlaceAgents(scene, shelf, layout);
+    AddTraffic(scene, layout);
     return true;
 }
 

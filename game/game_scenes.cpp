@@ -19,6 +19,7 @@
 #include "player/register_player_components.h"
 #include "vehicles/register_vehicle_components.h"
 #include "world/build_settings.h"
+#include "world/city/register_city_components.h"
 #include "world/register_world_components.h"
 
 namespace game {
@@ -66,6 +67,7 @@ void RegisterScenes() {
     RegisterVehicleComponents();
     RegisterAiComponents();
     RegisterWorldComponents();
+    city::RegisterCityComponents();
     InstallHouseAdverts();
     RegisterPlaceholderComponents();
     RegisterScene(

@@ -10,6 +10,7 @@
 #include "vehicles/car_door.h"
 #include "vehicles/cinematic_view.h"
 #include "world/ad_manager.h"
+#include "world/vehicle_wiring.h"
 
 void DialPad::Describe(engine::TypeBuilder<DialPad>& t) {
     t.Field("numberShow", &DialPad::numberShow)
@@ -62,29 +63,9 @@ void DialPad::Spawn(size_t index) {
     if (!vehicle) {
         return;
     }
-    auto* controller = vehicle->GetComponent<Dravik::CarController::CarController>();
-    engine::GameObject* rig = scene().Find("CameraFollow");
-    if (!controller || !rig) {
+    if (!vehicle->GetComponent<Dravik::CarController::CarController>()) {
         throw engine::MissingReference("the new vehicle cannot be wired to \"CameraFollow\"");
     }
-    ::CameraFollow& follow =
-        engine::Require(engine::Handle<::CameraFollow>(rig->GetComponent<::CameraFollow>()));
-    CarDoor& door = engine::Require(controller->carDoor);
-    door.CameraFollow = follow;
-    door.UI = follow.CarEnterButton;
-    WireCinematicCameras(*vehicle);
+    WireVehicleToScene(scene(), *vehicle);
     engine::Require(AdManager::instance).ShowAd();
-}
-
-// Templates cannot name the scene's shot cameras, so the new vehicle's cinematic view takes
-// the ones the control panel switches.
-void DialPad::WireCinematicCameras(engine::GameObject& vehicle) {
-    auto* view = vehicle.GetComponent<::CinematicView>();
-    const auto& panel = Dravik::INPUTSystemManger::InputSystemManager::Instance;
-    if (!view || !panel) {
-        return;
-    }
-    view->Camera1 = panel->Camera1;
-    view->Camera2 = panel->Camera2;
-    view->Camera3 = panel->Camera3;
 }

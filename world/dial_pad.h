@@ -37,5 +37,4 @@ class DialPad : public engine::Component {
   private:
     void ToggleMoonGravity();
     void Spawn(size_t index);
-    void WireCinematicCameras(engine::GameObject& vehicle);
 };

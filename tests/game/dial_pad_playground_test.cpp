@@ -67,7 +67,7 @@ class DialPadPlaygroundTest : public ::testing::Test {
 };
 
 TEST_F(DialPadPlaygroundTest, ADialedCarCanBeEnteredAtOnceAndEachSpawnShowsTheAdvert) {
-    ASSERT_TRUE(scene.LoadSceneNow(1));
+    ASSERT_TRUE(scene.LoadSceneNow(3));
     Seconds(2.5f);  // the advert loads
     ASSERT_TRUE(Require(AdManager::instance).interstitialAd);
     Click("PhoneCanvas/PhoneButton");
@@ -108,7 +108,7 @@ TEST_F(DialPadPlaygroundTest, ADialedCarCanBeEnteredAtOnceAndEachSpawnShowsTheAd
 // the press on some camera must stay live, though the view first places its shots after
 // the frame's updates.
 TEST_F(DialPadPlaygroundTest, ADialedCarShowsTheCinematicViewWithALiveCameraEveryFrame) {
-    ASSERT_TRUE(scene.LoadSceneNow(1));
+    ASSERT_TRUE(scene.LoadSceneNow(3));
     Seconds(2.5f);
     GameObject& taxi = DialCar("4000", "Taxi");
     Seconds(2.0f);  // it settles on its wheels

@@ -39,7 +39,10 @@ void Script(InputDevices& input, int second) {
     input.PressKey(kPattern[(second / 6) % 4]);
 }
 
-// An hour of game time in the game scene with pedestrians spawning behind the player's view
+// The playground, where the walk pattern below keeps the player among the pedestrians.
+constexpr int kPlaygroundScene = 3;
+
+// An hour of game time in the playground with pedestrians spawning behind the player's view
 // and the player walking: the object count stays bounded and no pose goes non-finite. Prints
 // the counts every simulated minute.
 TEST(WorldSoak, AnHourOfTheGameSceneStaysBounded) {
@@ -50,7 +53,7 @@ TEST(WorldSoak, AnHourOfTheGameSceneStaysBounded) {
     Scene scene;
     game::InstallSystems(scene, /*windowed=*/false);
     game::RegisterScenes();
-    ASSERT_TRUE(scene.LoadSceneNow(1));
+    ASSERT_TRUE(scene.LoadSceneNow(kPlaygroundScene));
     InputDevices& input = *scene.GetSystem<InputDevices>();
     const size_t startObjects = scene.objects().size();
     size_t mostObjects = 0;
