@@ -9,10 +9,11 @@
 namespace {
 
 // Templates cannot name the scene's shot cameras, so the vehicle's cinematic view takes the
-// ones the control panel switches.
-void WireCinematicCameras(engine::GameObject& vehicle) {
+// ones the scene's control panel switches (found in the scene, since a vehicle placed while
+// the scene loads comes before the panel's start).
+void WireCinematicCameras(engine::Scene& scene, engine::GameObject& vehicle) {
     auto* view = vehicle.GetComponent<::CinematicView>();
-    const auto& panel = Dravik::INPUTSystemManger::InputSystemManager::Instance;
+    const auto* panel = scene.FindObjectOfType<Dravik::INPUTSystemManger::InputSystemManager>(true);
     if (!view || !panel) {
         return;
     }
@@ -40,5 +41,5 @@ void WireVehicleToScene(engine::Scene& scene, engine::GameObject& vehicle) {
             door->UI = follow.CarEnterButton;
         }
     }
-    WireCinematicCameras(vehicle);
+    WireCinematicCameras(scene, vehicle);
 }
