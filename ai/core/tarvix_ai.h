@@ -18,6 +18,10 @@
 #include "platform/core/transform.h"
 #include "platform/navigation/nav_mesh_types.h"
 
+namespace TarvixAISpace {
+class AgentPathPrefetch;
+}
+
 namespace engine {
 class Animator;
 struct Avatar;
@@ -318,6 +322,18 @@ class TarvixAI : public engine::Component {
     engine::Collider* ignoredEnemyCollider() const { return ignoredEnemy.get(); }
     bool turningToCorner() const { return isturningToCorner; }
     size_t cornersLeft() const { return cornersQueue.size() - nextCorner; }
+
+    // ---- The path batch (agent_path_prefetch.h).
+    int pathPrefetchSlot() const { return prefetchSlot; }
+    void SetPathPrefetchSlot(int slot) { prefetchSlot = slot; }
+    // Whether the agent asked for the path to its goal in the frame before `frame` and, as
+    // far as can be told before its update, will ask again.
+    bool WalkedLastFrame(int64_t frame) const;
+    const engine::Vector3& PathGoal() const { return lastCalculatedPath; }
+    // Whether that goal was found on the mesh of `meshVersion` already.
+    bool PathGoalOnMesh(uint64_t meshVersion) const {
+        return goalOnMeshVersion == meshVersion && goalOnMesh == lastCalculatedPath;
+    }
     engine::Transform& visionTransform() const;
 
   private:
@@ -351,40 +367,45 @@ class TarvixAI : public engine::Component {
                         bool dropZeroPoint, float sphereRadius);
     engine::NavMeshWorld* NavWorld() const;
     engine::Vector3 ValidateGoal(const engine::Vector3& goal);
+    bool TakePrefetchedPath(const engine::NavMeshWorld& world, const engine::Vector3& goal);
     engine::Vector3 GroundBelow(const engine::Vector3& pos) const;
     float AgentRadius() const;
     float AgentHeight() const;
     float HorizontalDistance(const engine::Vector3& point) const;
 
-    bool started = false;
+    // Grouped by size, largest first, so the agent packs without holes.
     std::vector<std::function<void()>> commandsBeforeStart;
-    bool finishingHit = false;  // SetEnemy called by the hit state's finish
-    engine::Vector3 lastCalculatedPath;
-    engine::Vector3 startPosition;
     // The corners still to walk are cornersQueue[nextCorner...]: a vector read from the front
     // keeps its capacity from path to path, where a deque would allocate its blocks again.
     std::vector<engine::Vector3> cornersQueue;
     size_t nextCorner = 0;
-    bool useNormalStateOnAwakeInspectorState = false;
-    bool useAlertStateOnAwakeInspectorState = false;
-    bool isturningToCorner = false;
     Behaviour lastEnabledBehaviour;
+    std::vector<engine::Collider*> candidateColliders;  // a candidate's colliders, reused
+    engine::Handle<engine::Collider> ignoredEnemy;
+    engine::Handle<engine::Transform> visionT;
+    mutable engine::NavMeshWorld* navWorld = nullptr;          // looked up until found, then kept
+    TarvixAISpace::AgentPathPrefetch* pathPrefetch = nullptr;  // the scene's, if any
+    int64_t pathAskedFrame = -1;  // the last frame a walk asked for its path
+    uint64_t goalOnMeshVersion = 0;
+    std::vector<engine::Handle<engine::Collider>> ragdollColls;
+    std::shared_ptr<engine::Avatar> defaultAvatar;
+    engine::Handle<engine::GameObject> deathDollEnemyParam;
+    engine::Vector3 lastCalculatedPath;
+    engine::Vector3 startPosition;
+    // The last path goal found on the mesh, and the mesh version it was found on (0: none).
+    engine::Vector3 goalOnMesh;
     int visionCheckElapsed = 0;       // frames
     int closestPointElapsed = 5;      // unreachable MoveTo calls, shared across goals
     int checkSurroundingElapsed = 0;  // frames
     int hitCount = 0;
-    float timeOfLastHit = 0.0f;                         // seconds
-    std::vector<engine::Collider*> candidateColliders;  // a candidate's colliders, reused
-    engine::Handle<engine::Collider> ignoredEnemy;
-    engine::Handle<engine::Transform> visionT;
-    mutable engine::NavMeshWorld* navWorld = nullptr;  // looked up until found, then kept
-    // The last path goal found on the mesh, and the mesh version it was found on (0: none).
-    engine::Vector3 goalOnMesh;
-    uint64_t goalOnMeshVersion = 0;
-    std::vector<engine::Handle<engine::Collider>> ragdollColls;
-    std::shared_ptr<engine::Avatar> defaultAvatar;
+    float timeOfLastHit = 0.0f;  // seconds
+    int prefetchSlot = -1;
+    bool started = false;
+    bool finishingHit = false;  // SetEnemy called by the hit state's finish
+    bool useNormalStateOnAwakeInspectorState = false;
+    bool useAlertStateOnAwakeInspectorState = false;
+    bool isturningToCorner = false;
     bool deathDollCallParam = false;
-    engine::Handle<engine::GameObject> deathDollEnemyParam;
 };
 
 template <>

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "ai/core/tarvix_ai.h"
+
+#include "ai/core/agent_path_prefetch.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/field_codecs.h"
@@ -167,6 +169,10 @@ void TarvixAI::ComponentsOnAwake() {
 }
 
 void TarvixAI::OnEnable() {
+    if (auto* prefetch = scene().GetSystem<TarvixAISpace::AgentPathPrefetch>()) {
+        pathPrefetch = prefetch;
+        prefetchSlot = prefetch->Register(*this);
+    }
     if (engine::NavMeshAgent* agent = navmeshAgent.get()) {
         agent->SetEnabled(true);
     }
@@ -178,6 +184,9 @@ void TarvixAI::OnDisable() {
 }
 
 void TarvixAI::OnUpdate() {
+    if (pathPrefetch) {
+        pathPrefetch->PrefetchOnce(scene());
+    }
     if (engine::Transform* looking = &visionTransform(); visionT.get() != looking) {
         visionT = looking;
     }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/core/agent_path_prefetch.h"
 #include "ai/core/tarvix_ai.h"
 #include "platform/animation/animator.h"
 #include "platform/core/random.h"
@@ -322,18 +323,49 @@ Vector3 TarvixAI::ValidateGoal(const Vector3& goal) {
     return GroundBelow(goal);
 }
 
+// The batch's path when it searched exactly this one: both ends were on the mesh, so the
+// search below would have used them as they are, and the goal is noted as on the mesh as
+// ValidateGoal would note it.
+bool TarvixAI::TakePrefetchedPath(const engine::NavMeshWorld& world, const Vector3& goal) {
+    if (!pathPrefetch) {
+        return false;
+    }
+    const uint64_t version = world.meshVersion();
+    const engine::NavMeshPath* found =
+        pathPrefetch->Find(prefetchSlot, transform().position(), goal, version);
+    if (!found) {
+        return false;
+    }
+    path.corners.assign(found->corners.begin(), found->corners.end());
+    path.status = found->status;
+    goalOnMesh = goal;
+    goalOnMeshVersion = version;
+    return true;
+}
+
+bool TarvixAI::WalkedLastFrame(int64_t frame) const {
+    if (pathAskedFrame != frame - 1 || !lastCalculatedPath.IsFinite()) {
+        return false;
+    }
+    // MoveTo's arrival test, which asks for no path.
+    const float radius = AgentRadius();
+    const float arrival = radius < 0.3f ? 0.6f : 2.0f * radius;
+    return cornersLeft() > 0 || HorizontalDistance(pathCorner) > arrival;
+}
+
 bool TarvixAI::IsPathReachable(const Vector3& position, bool addAsLastCalcPath) {
     if (position.x == engine::Mathf::Infinity || position.y == engine::Mathf::Infinity ||
         position.z == engine::Mathf::Infinity) {
         return false;
     }
     path.ClearCorners();
-    if (engine::NavMeshWorld* world = NavWorld()) {
+    if (engine::NavMeshWorld* world = NavWorld(); world && !TakePrefetchedPath(*world, position)) {
         world->CalculatePath(ValidateYPoint(transform().position()), ValidateGoal(position),
                              engine::NavMeshAreas::kAllAreas, path);
     }
     if (addAsLastCalcPath) {
         lastCalculatedPath = position;
+        pathAskedFrame = engine::Time::frameCount();
     }
     isPathReachable = path.status == engine::NavMeshPathStatus::Complete;
     return isPathReachable;

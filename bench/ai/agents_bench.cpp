@@ -18,10 +18,12 @@
 #include "ai/behaviours/going_to_cover_behaviour.h"
 #include "ai/behaviours/normal_state_behaviour.h"
 #include "ai/behaviours/patrol_state_behaviour.h"
+#include "ai/core/agent_path_prefetch.h"
 #include "ai/core/tarvix_ai.h"
 #include "ai/core/tarvix_ai_enemy_manager.h"
 #include "platform/animation/animation.h"
 #include "platform/core/core.h"
+#include "platform/core/job_system.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "tests/support/allocation_counter.h"
@@ -58,18 +60,25 @@ class FrameMark : public engine::Component {
 struct City {
     engine::Scene scene;
     engine::NavMeshWorld* nav = nullptr;
+    TarvixAISpace::AgentPathPrefetch* prefetch = nullptr;
     std::vector<TarvixAI*> agents;
     FrameMark* beforeAgents = nullptr;
     FrameMark* afterAgents = nullptr;
 
     // Without `wholeAgents` the agent objects carry only their capsule and navigation agent.
-    explicit City(int agentCount, bool wholeAgents = true) {
+    // With `jobThreads` the scene gets a job system of that many threads and the agents' path
+    // batch.
+    explicit City(int agentCount, bool wholeAgents = true, int jobThreads = 0) {
         engine::Log::SetStderrEnabled(false);
         engine::TimeState::Get().Reset();
         engine::Random::Seed(42);
         scene.AddSystem<engine::PhysicsWorld>();
         nav = &scene.AddSystem<engine::NavMeshWorld>();
         scene.AddSystem<engine::AnimationSystem>();
+        if (jobThreads > 0) {
+            scene.AddSystem<engine::JobSystem>(jobThreads);
+            prefetch = &scene.AddSystem<TarvixAISpace::AgentPathPrefetch>();
+        }
         nav->bakeOnSceneLoad = false;
         beforeAgents = &scene.CreateObject("BeforeAgents").AddComponent<FrameMark>();
         const float side = 200.0f * std::sqrt(static_cast<float>(agentCount) / 1000.0f);
@@ -636,6 +645,51 @@ BENCHMARK(BM_PatrollingAgents)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// The patrol case's agents with their path searches batched on a job system: the argument
+// is the thread count (0: no job system, the sequential figure of the same run). The frames
+// are timed whole; paths_batched_share is the batch's searches per agent-frame, and
+// paths_taken_share those the agents took.
+void BM_PatrollingAgentsOnThreads(benchmark::State& state) {
+    const int agentCount = 4000;
+    const int threads = static_cast<int>(state.range(0));
+    City city(agentCount, true, threads);
+    city.scene.Run(kWarmupFrames, kFrame);
+    const int64_t requestedBefore = city.prefetch ? city.prefetch->pathsRequested() : 0;
+    const int64_t takenBefore = city.prefetch ? city.prefetch->pathsTaken() : 0;
+    const double batchBefore = city.prefetch ? city.prefetch->batchSeconds() : 0.0;
+    double agentsMs = 0.0;
+    double updatesMs = 0.0;
+    double frames = 0.0;
+    for (auto _ : state) {
+        for (int frame = 0; frame < kTimedFrames; ++frame) {
+            const auto started = std::chrono::steady_clock::now();
+            AgentsFrame(city);
+            agentsMs += Milliseconds(started);
+            updatesMs += std::chrono::duration<double, std::milli>(city.afterAgents->at -
+                                                                   city.beforeAgents->at)
+                             .count();
+        }
+        frames += kTimedFrames;
+    }
+    const int64_t requested = city.prefetch ? city.prefetch->pathsRequested() - requestedBefore : 0;
+    state.counters["ms_per_frame"] = agentsMs / frames;
+    state.counters["agent_updates_ms_per_frame"] = updatesMs / frames;
+    state.counters["us_per_agent_frame"] = agentsMs * 1000.0 / (frames * agentCount);
+    const int64_t taken = city.prefetch ? city.prefetch->pathsTaken() - takenBefore : 0;
+    state.counters["paths_batched_share"] = static_cast<double>(requested) / (frames * agentCount);
+    state.counters["paths_taken_share"] = static_cast<double>(taken) / (frames * agentCount);
+    state.counters["batch_ms_per_frame"] =
+        city.prefetch ? (city.prefetch->batchSeconds() - batchBefore) * 1000.0 / frames : 0.0;
+}
+
+BENCHMARK(BM_PatrollingAgentsOnThreads)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

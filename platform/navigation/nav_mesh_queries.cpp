@@ -16,6 +16,7 @@ namespace {
 using detail::FromArray;
 using detail::MeshPoint;
 using detail::NavSurface;
+using detail::SearchSpace;
 using detail::ToArray;
 
 // Wall and portal segments one polygon can report (its sides split by partial tile links).
@@ -139,8 +140,9 @@ float BoxDistanceSquared(const dtNavMesh& mesh, dtPolyRef ref, const Vector3& p)
 
 // Of the given polygons, the one whose surface comes nearest the goal (0 when none), with
 // that nearest point.
-dtPolyRef NearestToGoal(const NavSurface& surface, const std::vector<dtPolyRef>& polygons,
-                        const Vector3& goal, Vector3& nearest) {
+dtPolyRef NearestToGoal(const NavSurface& surface, const SearchSpace& space,
+                        const std::vector<dtPolyRef>& polygons, const Vector3& goal,
+                        Vector3& nearest) {
     dtPolyRef best = 0;
     float bestSquared = Mathf::Infinity;
     float goalArray[3];
@@ -150,7 +152,7 @@ dtPolyRef NearestToGoal(const NavSurface& surface, const std::vector<dtPolyRef>&
             continue;
         }
         float closest[3];
-        if (dtStatusFailed(surface.query->closestPointOnPoly(ref, goalArray, closest, nullptr))) {
+        if (dtStatusFailed(space.query->closestPointOnPoly(ref, goalArray, closest, nullptr))) {
             continue;
         }
         const float squared = (FromArray(closest) - goal).sqrMagnitude();
@@ -164,11 +166,12 @@ dtPolyRef NearestToGoal(const NavSurface& surface, const std::vector<dtPolyRef>&
 }
 
 // Of the polygons the last search reached, the one whose surface comes nearest the goal, and
-// the corridor to it from the search's parent links (written into surface.polygons).
-int CorridorToNearestReached(const NavSurface& surface, const dtNavMeshQuery& searcher,
-                             const Vector3& goal, Vector3& nearest) {
+// the corridor to it from the search's parent links (written into the space's polygons).
+int CorridorToNearestReached(const NavSurface& surface, const SearchSpace& space,
+                             const dtNavMeshQuery& searcher, const Vector3& goal,
+                             Vector3& nearest) {
     dtNodePool* pool = searcher.getNodePool();
-    std::vector<dtPolyRef>& reached = surface.candidates;
+    std::vector<dtPolyRef>& reached = *space.candidates;
     reached.clear();
     for (int i = 1; i <= pool->getNodeCount(); ++i) {
         const dtNode* node = pool->getNodeAtIdx(static_cast<unsigned>(i));
@@ -176,7 +179,7 @@ int CorridorToNearestReached(const NavSurface& surface, const dtNavMeshQuery& se
             reached.push_back(node->id);
         }
     }
-    const dtPolyRef best = NearestToGoal(surface, reached, goal, nearest);
+    const dtPolyRef best = NearestToGoal(surface, space, reached, goal, nearest);
     dtNode* bestNode = nullptr;
     if (best == 0 || pool->findNodes(best, &bestNode, 1) == 0) {
         return 0;
@@ -185,12 +188,94 @@ int CorridorToNearestReached(const NavSurface& surface, const dtNavMeshQuery& se
     for (const dtNode* n = bestNode; n; n = pool->getNodeAtIdx(n->pidx)) {
         ++length;
     }
-    length = std::min(length, static_cast<int>(surface.polygons.size()));
+    std::vector<dtPolyRef>& corridor = *space.polygons;
+    length = std::min(length, static_cast<int>(corridor.size()));
     int index = length - 1;
     for (const dtNode* n = bestNode; n && index >= 0; n = pool->getNodeAtIdx(n->pidx)) {
-        surface.polygons[index--] = n->id;
+        corridor[index--] = n->id;
     }
     return length;
+}
+
+// A path over the surface using the space's queries and buffers: the search of
+// CalculatePath, on whichever thread owns the space.
+bool SearchPath(const NavSurface& surface, const SearchSpace& space, const Vector3& from,
+                const Vector3& to, int areaMask, NavMeshPath& path) {
+    const MeshPoint start = surface.Nearest(from, surface.MappingRadius(), areaMask, space);
+    const MeshPoint end = surface.Nearest(to, surface.MappingRadius(), areaMask, space);
+    if (start.polygon == 0 || end.polygon == 0) {
+        return false;
+    }
+    const dtQueryFilter& filter = space.Filter(areaMask);
+    // Between unconnected regions the path can only be partial: search straight for the
+    // nearest point of the start's region instead of exhausting the region first.
+    Vector3 goal = end.position;
+    dtPolyRef goalPolygon = end.polygon;
+    const bool everyArea = (areaMask & surface.presentAreas) == surface.presentAreas;
+    const int region = surface.RegionOf(start.polygon);
+    const bool apart = everyArea && region >= 0 && region != surface.RegionOf(end.polygon);
+    if (apart) {
+        goalPolygon =
+            NearestToGoal(surface, space, surface.regionPolygons[region], end.position, goal);
+        if (goalPolygon == 0) {
+            return false;
+        }
+    }
+    float startArray[3], endArray[3];
+    ToArray(start.position, startArray);
+    ToArray(goal, endArray);
+    std::vector<dtPolyRef>& corridor = *space.polygons;
+    int polygonCount = 0;
+    const dtNavMeshQuery* searcher = space.quickQuery;
+    dtStatus status = space.quickQuery->findPath(start.polygon, goalPolygon, startArray, endArray,
+                                                 &filter, corridor.data(), &polygonCount,
+                                                 static_cast<int>(corridor.size()));
+    if (dtStatusDetail(status, DT_OUT_OF_NODES)) {
+        searcher = space.query;
+        status = space.query->findPath(start.polygon, goalPolygon, startArray, endArray, &filter,
+                                       corridor.data(), &polygonCount,
+                                       static_cast<int>(corridor.size()));
+    }
+    if (dtStatusFailed(status) || polygonCount == 0) {
+        return false;
+    }
+    const bool reached = corridor[polygonCount - 1] == goalPolygon;
+    const bool complete = reached && !apart;
+    if (!reached) {
+        polygonCount = CorridorToNearestReached(surface, space, *searcher, end.position, goal);
+        if (polygonCount == 0) {
+            return false;
+        }
+    }
+    float goalArray[3];
+    ToArray(goal, goalArray);
+    int cornerCount = 0;
+    std::vector<float>& vertices = *space.cornerVertices;
+    const int maxCorners = static_cast<int>(vertices.size() / 3);
+    if (dtStatusFailed(space.query->findStraightPath(startArray, goalArray, corridor.data(),
+                                                     polygonCount, vertices.data(), nullptr,
+                                                     nullptr, &cornerCount, maxCorners, 0)) ||
+        cornerCount == 0) {
+        return false;
+    }
+    path.corners.resize(static_cast<size_t>(cornerCount));
+    for (int i = 0; i < cornerCount; ++i) {
+        path.corners[i] = FromArray(&vertices[i * 3]);
+    }
+    path.status = complete ? NavMeshPathStatus::Complete : NavMeshPathStatus::Partial;
+    return true;
+}
+
+// The hit of a point search's result; false when it found nothing.
+bool SampleOn(const NavSurface& surface, const MeshPoint& found, NavMeshHit& hit) {
+    if (found.polygon == 0) {
+        return false;
+    }
+    hit.position = found.position;
+    hit.distance = found.distance;
+    hit.mask = surface.AreaFlag(found.polygon);
+    hit.hit = true;
+    return true;
 }
 
 }  // namespace
@@ -199,87 +284,61 @@ bool NavMeshWorld::SamplePosition(const Vector3& point, NavMeshHit& hit, float m
                                   int areaMask, int agentTypeID) const {
     hit = NavMeshHit{};
     const NavSurface* surface = QuerySurface(agentTypeID);
-    if (!surface) {
-        return false;
+    return surface && SampleOn(*surface, surface->Nearest(point, maxDistance, areaMask), hit);
+}
+
+NavMeshQueryContext::NavMeshQueryContext() : spaces_(std::make_unique<detail::ContextSpaces>()) {}
+NavMeshQueryContext::~NavMeshQueryContext() = default;
+NavMeshQueryContext::NavMeshQueryContext(NavMeshQueryContext&&) noexcept = default;
+NavMeshQueryContext& NavMeshQueryContext::operator=(NavMeshQueryContext&&) noexcept = default;
+
+const SearchSpace* NavMeshQueryContext::SpaceFor(const NavSurface& surface, uint64_t meshVersion) {
+    detail::ContextSpaces& c = *spaces_;
+    if (c.meshVersion != meshVersion) {
+        c.owned.clear();
+        c.spaces.clear();
+        c.meshVersion = meshVersion;
     }
-    const MeshPoint found = surface->Nearest(point, maxDistance, areaMask);
-    if (found.polygon == 0) {
-        return false;
+    for (size_t i = 0; i < c.owned.size(); ++i) {
+        if (c.owned[i].first == &surface) {
+            return &c.spaces[i];
+        }
     }
-    hit.position = found.position;
-    hit.distance = found.distance;
-    hit.mask = surface->AreaFlag(found.polygon);
-    hit.hit = true;
-    return true;
+    auto owned = std::make_unique<detail::OwnedSearchSpace>();
+    if (!surface.MakeSpace(*owned)) {
+        return nullptr;
+    }
+    c.spaces.push_back(owned->Space());
+    c.owned.emplace_back(&surface, std::move(owned));
+    return &c.spaces.back();
 }
 
 bool NavMeshWorld::CalculatePath(const Vector3& from, const Vector3& to, int areaMask,
                                  NavMeshPath& path, int agentTypeID) const {
     path.ClearCorners();
     const NavSurface* surface = QuerySurface(agentTypeID);
-    if (!surface) {
+    return surface && SearchPath(*surface, surface->MainSpace(), from, to, areaMask, path);
+}
+
+bool NavMeshWorld::CalculatePath(const Vector3& from, const Vector3& to, int areaMask,
+                                 NavMeshPath& path, int agentTypeID,
+                                 NavMeshQueryContext& context) const {
+    path.ClearCorners();
+    const NavSurface* surface = bakePending_ ? nullptr : state_->Find(agentTypeID);
+    const SearchSpace* space = surface ? context.SpaceFor(*surface, meshVersion_) : nullptr;
+    return space && SearchPath(*surface, *space, from, to, areaMask, path);
+}
+
+bool NavMeshWorld::SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance,
+                                  int areaMask, int agentTypeID,
+                                  NavMeshQueryContext& context) const {
+    hit = NavMeshHit{};
+    const NavSurface* surface = bakePending_ ? nullptr : state_->Find(agentTypeID);
+    const SearchSpace* space = surface ? context.SpaceFor(*surface, meshVersion_) : nullptr;
+    if (!space) {
         return false;
     }
-    const MeshPoint start = surface->Nearest(from, surface->MappingRadius(), areaMask);
-    const MeshPoint end = surface->Nearest(to, surface->MappingRadius(), areaMask);
-    if (start.polygon == 0 || end.polygon == 0) {
-        return false;
-    }
-    const dtQueryFilter& filter = surface->Filter(areaMask);
-    // Between unconnected regions the path can only be partial: search straight for the
-    // nearest point of the start's region instead of exhausting the region first.
-    Vector3 goal = end.position;
-    dtPolyRef goalPolygon = end.polygon;
-    const bool everyArea = (areaMask & surface->presentAreas) == surface->presentAreas;
-    const int region = surface->RegionOf(start.polygon);
-    const bool apart = everyArea && region >= 0 && region != surface->RegionOf(end.polygon);
-    if (apart) {
-        goalPolygon = NearestToGoal(*surface, surface->regionPolygons[region], end.position, goal);
-        if (goalPolygon == 0) {
-            return false;
-        }
-    }
-    float startArray[3], endArray[3];
-    ToArray(start.position, startArray);
-    ToArray(goal, endArray);
-    int polygonCount = 0;
-    const dtNavMeshQuery* searcher = surface->quickQuery.get();
-    dtStatus status = surface->quickQuery->findPath(
-        start.polygon, goalPolygon, startArray, endArray, &filter, surface->polygons.data(),
-        &polygonCount, static_cast<int>(surface->polygons.size()));
-    if (dtStatusDetail(status, DT_OUT_OF_NODES)) {
-        searcher = surface->query.get();
-        status = surface->query->findPath(start.polygon, goalPolygon, startArray, endArray, &filter,
-                                          surface->polygons.data(), &polygonCount,
-                                          static_cast<int>(surface->polygons.size()));
-    }
-    if (dtStatusFailed(status) || polygonCount == 0) {
-        return false;
-    }
-    const bool reached = surface->polygons[polygonCount - 1] == goalPolygon;
-    const bool complete = reached && !apart;
-    if (!reached) {
-        polygonCount = CorridorToNearestReached(*surface, *searcher, end.position, goal);
-        if (polygonCount == 0) {
-            return false;
-        }
-    }
-    float goalArray[3];
-    ToArray(goal, goalArray);
-    int cornerCount = 0;
-    const int maxCorners = static_cast<int>(surface->cornerVertices.size() / 3);
-    if (dtStatusFailed(surface->query->findStraightPath(
-            startArray, goalArray, surface->polygons.data(), polygonCount,
-            surface->cornerVertices.data(), nullptr, nullptr, &cornerCount, maxCorners, 0)) ||
-        cornerCount == 0) {
-        return false;
-    }
-    path.corners.resize(static_cast<size_t>(cornerCount));
-    for (int i = 0; i < cornerCount; ++i) {
-        path.corners[i] = FromArray(&surface->cornerVertices[i * 3]);
-    }
-    path.status = complete ? NavMeshPathStatus::Complete : NavMeshPathStatus::Partial;
-    return true;
+    return SampleOn(*surface, surface->Nearest(point, maxDistance, areaMask, *space), hit);
 }
 
 bool NavMeshWorld::FindClosestEdge(const Vector3& point, NavMeshHit& hit, int areaMask,

@@ -33,6 +33,35 @@ struct MeshPoint {
     float distance = Mathf::Infinity;
 };
 
+// The Detour query objects and buffers one thread's point and path searches write. The
+// surface's own serve the main thread (NavSurface::MainSpace); a job thread brings its own,
+// made by NavSurface::MakeSpace, so searches on different threads never share one.
+struct SearchSpace {
+    dtNavMeshQuery* query = nullptr;       // full node pool
+    dtNavMeshQuery* quickQuery = nullptr;  // small node pool, tried first by path searches
+    std::vector<dtPolyRef>* polygons = nullptr;
+    std::vector<float>* cornerVertices = nullptr;
+    std::vector<dtPolyRef>* candidates = nullptr;
+    dtQueryFilter* filter = nullptr;
+
+    dtQueryFilter& Filter(int areaMask) const;
+};
+
+// A search space with storage of its own, for one job thread and one surface.
+struct OwnedSearchSpace {
+    const dtNavMesh* mesh = nullptr;  // the mesh its queries were set up for
+    std::unique_ptr<dtNavMeshQuery, NavMeshDeleter> query;
+    std::unique_ptr<dtNavMeshQuery, NavMeshDeleter> quickQuery;
+    std::vector<dtPolyRef> polygons;
+    std::vector<float> cornerVertices;
+    std::vector<dtPolyRef> candidates;
+    dtQueryFilter filter;
+
+    SearchSpace Space() {
+        return {query.get(), quickQuery.get(), &polygons, &cornerVertices, &candidates, &filter};
+    }
+};
+
 // One agent type's baked mesh with its query object and the reused query buffers.
 class NavSurface {
   public:
@@ -60,6 +89,12 @@ class NavSurface {
 
     // The Euclidean nearest point on polygons passing the mask within radius of point.
     MeshPoint Nearest(const Vector3& point, float radius, int areaMask) const;
+    MeshPoint Nearest(const Vector3& point, float radius, int areaMask,
+                      const SearchSpace& space) const;
+    // The main thread's search space: the members below.
+    SearchSpace MainSpace() const;
+    // Sets `owned` up for this surface's mesh unless it already is; false when Detour fails.
+    bool MakeSpace(OwnedSearchSpace& owned) const;
     // Moves a point on `from.polygon` towards target along the surface, the height taken
     // from the mesh.
     MeshPoint MoveAlong(const MeshPoint& from, const Vector3& target, int areaMask) const;
@@ -90,6 +125,13 @@ class NavSurface {
   private:
     mutable dtQueryFilter filter_;
     std::vector<std::vector<int>> regionOf_;  // [tile index][polygon index]
+};
+
+// A query context's spaces, one per surface it has searched.
+struct ContextSpaces {
+    uint64_t meshVersion = 0;
+    std::vector<std::pair<const NavSurface*, std::unique_ptr<OwnedSearchSpace>>> owned;
+    std::vector<SearchSpace> spaces;  // parallel to `owned`
 };
 
 struct NavMeshState {

@@ -84,15 +84,50 @@ Vector3 ClosestOnPolygonSurface(const dtMeshTile& tile, const dtPoly& poly, cons
 
 }  // namespace
 
+dtQueryFilter& SearchSpace::Filter(int areaMask) const {
+    filter->setIncludeFlags(static_cast<unsigned short>(areaMask & NavMeshAreas::kAllAreas));
+    filter->setExcludeFlags(0);
+    return *filter;
+}
+
 dtQueryFilter& NavSurface::Filter(int areaMask) const {
-    filter_.setIncludeFlags(static_cast<unsigned short>(areaMask & NavMeshAreas::kAllAreas));
-    filter_.setExcludeFlags(0);
-    return filter_;
+    return MainSpace().Filter(areaMask);
+}
+
+SearchSpace NavSurface::MainSpace() const {
+    return {query.get(), quickQuery.get(), &polygons, &cornerVertices, &candidates, &filter_};
+}
+
+bool NavSurface::MakeSpace(OwnedSearchSpace& owned) const {
+    if (owned.mesh == mesh.get() && owned.query) {
+        return true;
+    }
+    owned.mesh = nullptr;
+    owned.query.reset(dtAllocNavMeshQuery());
+    owned.quickQuery.reset(dtAllocNavMeshQuery());
+    if (!mesh || !owned.query ||
+        dtStatusFailed(owned.query->init(mesh.get(), NavMeshWorld::kMaxSearchNodes)) ||
+        !owned.quickQuery ||
+        dtStatusFailed(owned.quickQuery->init(mesh.get(), NavMeshWorld::kQuickSearchNodes))) {
+        owned.query.reset();
+        owned.quickQuery.reset();
+        return false;
+    }
+    owned.polygons.resize(polygons.size());
+    owned.cornerVertices.resize(cornerVertices.size());
+    owned.candidates.reserve(candidates.capacity());
+    owned.mesh = mesh.get();
+    return true;
 }
 
 MeshPoint NavSurface::Nearest(const Vector3& point, float radius, int areaMask) const {
+    return Nearest(point, radius, areaMask, MainSpace());
+}
+
+MeshPoint NavSurface::Nearest(const Vector3& point, float radius, int areaMask,
+                              const SearchSpace& space) const {
     MeshPoint best;
-    if (!query || !point.IsFinite() || std::isnan(radius) || radius < 0.0f) {
+    if (!space.query || !point.IsFinite() || std::isnan(radius) || radius < 0.0f) {
         return best;
     }
     // Only the part of the search box over the mesh can hold polygons.
@@ -106,11 +141,12 @@ MeshPoint NavSurface::Nearest(const Vector3& point, float radius, int areaMask) 
     const Vector3 half = (high - low) * 0.5f;
     const float center[3] = {middle.x, middle.y, middle.z};
     const float halfExtents[3] = {half.x, half.y, half.z};
-    candidates.clear();
-    CollectPolygons collect(candidates);
-    query->queryPolygons(center, halfExtents, &Filter(areaMask), &collect);
+    std::vector<dtPolyRef>& found = *space.candidates;
+    found.clear();
+    CollectPolygons collect(found);
+    space.query->queryPolygons(center, halfExtents, &space.Filter(areaMask), &collect);
     float bestSquared = Mathf::Infinity;
-    for (dtPolyRef ref : candidates) {
+    for (dtPolyRef ref : found) {
         const dtMeshTile* tile = nullptr;
         const dtPoly* poly = nullptr;
         mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);

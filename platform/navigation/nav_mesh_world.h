@@ -17,7 +17,27 @@ class NavMeshAgent;
 namespace detail {
 struct NavMeshState;
 class NavSurface;
+struct SearchSpace;
+struct ContextSpaces;
 }  // namespace detail
+
+// Search state for point and path queries run on a job thread. Each thread passes its own
+// context, and queries with different contexts may run at once while nothing bakes, clears
+// or moves an agent. The first query on a mesh sets the context up (allocating); later ones
+// reuse it. Results are the same as those of the main thread's queries.
+class NavMeshQueryContext {
+  public:
+    NavMeshQueryContext();
+    ~NavMeshQueryContext();
+    NavMeshQueryContext(NavMeshQueryContext&&) noexcept;
+    NavMeshQueryContext& operator=(NavMeshQueryContext&&) noexcept;
+
+  private:
+    friend class NavMeshWorld;
+    // The space for the surface's mesh of `meshVersion`; nullptr when Detour fails.
+    const detail::SearchSpace* SpaceFor(const detail::NavSurface& surface, uint64_t meshVersion);
+    std::unique_ptr<detail::ContextSpaces> spaces_;
+};
 
 // The scene's navigation meshes (on Recast/Detour), one per agent type, baked in tiles (on a
 // few threads; the result does not depend on how many). A loaded scene's mesh is baked from
@@ -90,6 +110,12 @@ class NavMeshWorld : public System {
     // A path from `from` to `to`; returns whether the status is not invalid.
     bool CalculatePath(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& path,
                        int agentTypeID = 0) const;
+    // The same two queries for job threads, each with its own context. They never run a
+    // pending bake: with one pending (bakePending) they find nothing.
+    bool SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance, int areaMask,
+                        int agentTypeID, NavMeshQueryContext& context) const;
+    bool CalculatePath(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& path,
+                       int agentTypeID, NavMeshQueryContext& context) const;
     // The mesh boundary point nearest (horizontally) to the point's projection onto the mesh,
     // searched over the connected mesh around it; distance is from that projection, and the
     // normal is horizontal, unit and points into the mesh (at a corner, towards the point).

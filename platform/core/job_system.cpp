@@ -1,0 +1,89 @@
+#include "platform/core/job_system.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+// Indices a thread takes at a time: enough to keep the shared counter cool, few enough that
+// threads finish a batch together.
+constexpr int kJobChunk = 8;
+
+}  // namespace
+
+JobSystem::JobSystem(int threads) {
+    const int total = std::clamp(threads, 1, kMaxThreads);
+    for (int thread = 1; thread < total; ++thread) {
+        workers_.emplace_back([this, thread] { WorkerLoop(thread); });
+    }
+}
+
+JobSystem::~JobSystem() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+}
+
+void JobSystem::Run(int count, Trampoline call, void* job) {
+    if (count <= 0) {
+        return;
+    }
+    if (workers_.empty()) {
+        for (int index = 0; index < count; ++index) {
+            call(job, index, 0);
+        }
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        call_ = call;
+        job_ = job;
+        count_ = count;
+        next_.store(0, std::memory_order_relaxed);
+        busyWorkers_ = static_cast<int>(workers_.size());
+        ++batch_;
+    }
+    wake_.notify_all();
+    Drain(0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return busyWorkers_ == 0; });
+}
+
+void JobSystem::Drain(int thread) {
+    while (true) {
+        const int first = next_.fetch_add(kJobChunk, std::memory_order_relaxed);
+        if (first >= count_) {
+            return;
+        }
+        const int last = std::min(first + kJobChunk, count_);
+        for (int index = first; index < last; ++index) {
+            call_(job_, index, thread);
+        }
+    }
+}
+
+void JobSystem::WorkerLoop(int thread) {
+    uint64_t seen = 0;
+    while (true) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || batch_ != seen; });
+            if (stopping_) {
+                return;
+            }
+            seen = batch_;
+        }
+        Drain(thread);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--busyWorkers_ == 0) {
+            done_.notify_one();
+        }
+    }
+}
+
+}  // namespace engine
