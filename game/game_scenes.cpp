@@ -3,6 +3,10 @@
 #include "ai/register/register_ai_components.h"
 #include "content/register_content.h"
 #include "game/city_scene.h"
+#include "game/arena/arena_scene.h"
+#include "game/arena/noise_maker.h"
+#include "game/arena/sample_key_sets.h"
+#include "game/combat/register_combat_components.h"
 #include "game/placeholder_scenes.h"
 #include "platform/ads/ads.h"
 #include "platform/animation/animation.h"
@@ -70,6 +74,9 @@ void RegisterScenes() {
     city::RegisterCityComponents();
     InstallHouseAdverts();
     RegisterPlaceholderComponents();
+    RegisterCombatComponents();
+    engine::RegisterComponent<NoiseMaker>();
+    engine::RegisterComponent<SampleKeySets>();
     RegisterScene(
         0, [](engine::Scene& scene) { return engine::SceneFile::LoadFile(scene, kMenuScene); });
     RegisterScene(1, BuildCityScene);
@@ -77,11 +84,14 @@ void RegisterScenes() {
     RegisterScene(3, [](engine::Scene& scene) {
         return engine::SceneFile::LoadFile(scene, kPlaygroundScene);
     });
+    RegisterScene(4, BuildArenaScene);
+    RegisterScene(5, BuildAiSamplesScene);
 }
 
 const std::vector<SceneInfo>& SceneCatalog() {
     static const std::vector<SceneInfo> catalog = {
-        {0, "menu"}, {1, "city"}, {2, "render check"}, {3, "playground"}};
+        {0, "menu"}, {1, "city"}, {2, "render check"}, {3, "playground"}, {4, "arena"},
+        {5, "ai_samples"}};
     return catalog;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "game/arena/scripted_run.h"
 #include "game/game_scenes.h"
 #include "game/state_hash.h"
 #include "platform/core/core.h"
@@ -68,11 +69,16 @@ RunSummary RunHeadless(const RunOptions& options) {
         HeadlessRun run(options.seed, options.windowWidth, options.windowHeight, options.recordPath,
                         options.scene);
         summary.sceneLoaded = run.scene.LoadSceneNow(options.scene);
+        const bool scripted =
+            summary.sceneLoaded && options.scriptedPlayer && AttachScriptedRun(run.scene);
         const int frames = static_cast<int>(std::ceil(options.seconds / options.frameTime));
         for (int frame = 0; frame < frames; ++frame) {
             run.scene.Step(options.frameTime);
         }
         run.Summarise(summary);
+        if (scripted) {
+            summary.scriptedRun = DescribeScriptedRun(run.scene);
+        }
     }
     FinishSummary(summary, log, begun);
     return summary;
@@ -117,6 +123,7 @@ std::string FormatSummary(const RunOptions& options, const RunSummary& summary, 
             << " us per frame)";
     }
     out << "\n";
+    out << summary.scriptedRun;
     if (withHash) {
         out << "  state hash   " << FormatHash(summary.stateHash) << "\n";
     }

@@ -17,7 +17,8 @@ struct RunSummary {
     int errors = 0;
     int warnings = 0;
     bool sceneLoaded = false;
-    uint64_t stateHash = 0;  // HashSceneState after the last frame
+    uint64_t stateHash = 0;   // HashSceneState after the last frame
+    std::string scriptedRun;  // the scripted run's lines, when there was one
 };
 
 // Puts the process-wide state a run depends on back to its start: game time, the random

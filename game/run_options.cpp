@@ -53,6 +53,8 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& argume
             options.headless = true;
         } else if (argument == "--hash") {
             options.printHash = true;
+        } else if (argument == "--scripted-player") {
+            options.scriptedPlayer = true;
         } else if (argument == "--seconds") {
             ok = value("a positive number", [&](const std::string& text) {
                 return ParseFloat(text, options.seconds) && options.seconds > 0.0f;
@@ -123,6 +125,8 @@ std::string Usage() {
            "  --hash             print a hash of the scene's state at the end\n"
            "  --record FILE      write what replays the run (seed, scene, size, frames, input)\n"
            "  --replay FILE      replay a recording headless and print its summary and hash\n"
+           "  --scripted-player  headless: a scripted player fights through the scene; prints\n"
+           "                     the agents' state changes, stalls and poses\n"
            "  --help             this text\n"
            "scenes:\n";
     for (const SceneInfo& info : SceneCatalog()) {

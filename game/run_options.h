@@ -23,14 +23,15 @@ struct RunOptions {
     int windowHeight = 720;
     // The least severe log level the console shows; every level is still counted.
     engine::LogLevel logLevel = engine::LogLevel::Warning;
-    bool printHash = false;  // print the scene's state hash after the run
-    std::string recordPath;  // write a recording of the run here
-    std::string replayPath;  // replay this recording headless (it sets seed, scene, size)
+    bool printHash = false;       // print the scene's state hash after the run
+    std::string recordPath;       // write a recording of the run here
+    std::string replayPath;       // replay this recording headless (it sets seed, scene, size)
+    bool scriptedPlayer = false;  // headless: a scripted player and the agent watch
 };
 
 // Parses `--help --headless --seconds S --scene N --seed K --screenshot FILE --after S
-// --size WxH --log LEVEL --hash --record FILE --replay FILE`; nullopt (with `error` set)
-// when an argument is unknown or malformed.
+// --size WxH --log LEVEL --hash --record FILE --replay FILE --scripted-player`; nullopt (with
+// `error` set) when an argument is unknown or malformed.
 std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& arguments,
                                           std::string& error);
 

@@ -3,6 +3,7 @@
 #include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collision.h"
+#include "player/hit_receiver.h"
 #include "player/input_system.h"
 #include "player/take_damage.h"
 #include "player/vehicle_rig.h"
@@ -23,12 +24,17 @@ void BulletDetection::OnCollisionBegin(const engine::Collision& collision) {
     Destroy(gameObject());
     engine::GameObject& hit = *collision.gameObject;
     const bool enemy = hit.CompareTag(kEnemyTag);
+    // A receiver moves (an agent walks on), so a hole on it would hang in the air.
+    auto* receiver = hit.GetComponentInParent<Dravik::HitReceiver>();
     if (enemy) {
         if (auto* target = hit.GetComponent<Dravik::TakeDamage::TakeDamage>()) {
             target->health -= Input::Damage;
         }
-    } else {
+    } else if (!receiver) {
         LeaveHole(collision);
+    }
+    if (receiver) {
+        receiver->TakePlayerHit(Input::Damage, Dravik::HitKind::Bullet, nullptr);
     }
     if (hit.CompareTag(kCarTag)) {
         if (auto* vehicle = hit.GetComponent<Dravik::VehicleHealth>()) {

@@ -6,7 +6,8 @@
 
 // On the bullet template: on its first contact takes InputSystem.Damage from an "Enemy"'s
 // TakeDamage or a "Car"'s CarDamage, leaves a bullet hole on anything but an enemy, and
-// removes the bullet. A contact reported without points leaves no hole.
+// removes the bullet. A contact reported without points leaves no hole. A HitReceiver on the
+// object hit or above it takes the damage too, and gets no hole.
 class BulletDetection : public engine::Component {
     SANDBOX_COMPONENT(BulletDetection, engine::Component)
 

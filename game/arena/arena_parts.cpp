@@ -1,0 +1,96 @@
+#include "game/arena/arena_parts.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/core/mesh.h"
+#include "platform/core/scene.h"
+#include "platform/core/template.h"
+#include "platform/navigation/nav_mesh_bake_volume.h"
+#include "platform/physics/collider.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace game::arena {
+
+engine::GameObject& AddBlock(engine::Scene& scene, const std::string& name,
+                             const engine::Vector3& center, const engine::Vector3& size,
+                             const engine::Color& color, int layer) {
+    engine::GameObject& block = scene.CreateObject(name);
+    block.SetLayer(layer);
+    block.transform().SetPosition(center);
+    block.AddComponent<engine::BoxCollider>().SetSize(size);
+    engine::GameObject& look = scene.CreateObject("Look", &block.transform());
+    look.transform().SetLocalScale(size);
+    look.SetLayer(layer);
+    look.AddComponent<engine::MeshFilter>().sharedMesh = engine::Mesh::Cube();
+    look.AddComponent<engine::MeshRenderer>().SetSharedMaterial(engine::Material::Create(color));
+    return block;
+}
+
+void AddNavVolume(engine::Scene& scene, const engine::Vector3& center,
+                  const engine::Vector3& size) {
+    engine::GameObject& volume = scene.CreateObject("NavMeshBakeVolume");
+    volume.transform().SetPosition(center);
+    volume.AddComponent<engine::NavMeshBakeVolume>().size = size;
+}
+
+TarvixAI* SpawnAgent(engine::Scene& scene, const std::string& templatePath, const std::string& name,
+                     const engine::Vector3& position, float yaw, const engine::Color& color) {
+    const std::shared_ptr<engine::Template> source = engine::Template::FromFile(templatePath);
+    engine::GameObject* object =
+        source ? source->Instantiate(scene, position, engine::Quaternion::Euler(0, yaw, 0))
+               : nullptr;
+    TarvixAI* agent = object ? object->GetComponent<TarvixAI>() : nullptr;
+    if (!agent) {
+        engine::Log::Error("arena: no agent from " + templatePath);
+        return nullptr;
+    }
+    object->SetName(name);
+    agent->vision.hostileAndAlertLayers =
+        agent->vision.hostileAndAlertLayers | engine::LayerMask::Of(kAgentLayer);
+    DressAgent(*agent, color);
+    return agent;
+}
+
+void DressAgent(TarvixAI& agent, const engine::Color& color) {
+    const auto cloth = engine::Material::Create(color);
+    const auto skin = engine::Material::Create(engine::Color(0.85f, 0.68f, 0.55f));
+    std::vector<engine::CapsuleCollider*> bones;
+    for (engine::CapsuleCollider* bone :
+         agent.gameObject().GetComponentsInChildren<engine::CapsuleCollider>(true)) {
+        if (&bone->gameObject() != &agent.gameObject()) {
+            bones.push_back(bone);
+        }
+    }
+    for (engine::CapsuleCollider* bone : bones) {
+        engine::Scene& scene = agent.gameObject().scene();
+        engine::GameObject& look = scene.CreateObject("Look", &bone->transform());
+        look.transform().SetLocalPosition(bone->center);
+        if (bone->direction == 0) {
+            look.transform().SetLocalRotation(engine::Quaternion::Euler(0, 0, 90));
+        } else if (bone->direction == 2) {
+            look.transform().SetLocalRotation(engine::Quaternion::Euler(90, 0, 0));
+        }
+        look.AddComponent<engine::MeshFilter>().sharedMesh =
+            engine::Mesh::Capsule(bone->radius, std::max(bone->height, 2.0f * bone->radius));
+        const bool head = bone->gameObject().name() == "Head";
+        look.AddComponent<engine::MeshRenderer>().SetSharedMaterial(head ? skin : cloth);
+    }
+}
+
+void SetRoute(TarvixAI& agent, const std::vector<engine::Vector3>& route) {
+    agent.waypoints.waypoints = route;
+    agent.waypoints.waypointsRotation.assign(route.size(), engine::Vector2());
+    agent.waypoints.randomize = false;
+    agent.waypoints.loop = true;
+}
+
+void SetPatrolRadius(TarvixAI& agent, float radius) {
+    agent.waypoints.randomize = true;
+    agent.waypoints.loop = false;
+    agent.waypoints.randomizeRadius = radius;
+}
+
+}  // namespace game::arena

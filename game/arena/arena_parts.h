@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ai/core/tarvix_ai.h"
+#include "platform/core/game_object.h"
+#include "platform/math/math.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace game::arena {
+
+// Layers of the arena scenes. The agent templates see hostiles on the agents' own layer too
+// (the player stands on it in the game's scenes), alert-tagged objects on kAlertLayer, and are
+// blocked by what stands on kDefaultLayer.
+constexpr int kDefaultLayer = 0;
+constexpr int kGroundLayer = 8;
+constexpr int kAgentLayer = 9;  // "Player" in the game's scenes
+constexpr int kAlertLayer = 11;
+constexpr int kRagdollLayer = 12;
+
+// A solid box of `size` metres centred at `center`, drawn in `color`.
+engine::GameObject& AddBlock(engine::Scene& scene, const std::string& name,
+                             const engine::Vector3& center, const engine::Vector3& size,
+                             const engine::Color& color, int layer = kDefaultLayer);
+// A box that agents bake their mesh within.
+void AddNavVolume(engine::Scene& scene, const engine::Vector3& center, const engine::Vector3& size);
+
+// An agent from `templatePath` at `position` facing `yaw` degrees, dressed in `color`,
+// seeing hostiles on the player's layer; nullptr (logged) when the template fails.
+TarvixAI* SpawnAgent(engine::Scene& scene, const std::string& templatePath, const std::string& name,
+                     const engine::Vector3& position, float yaw, const engine::Color& color);
+// Gives the agent's bones a look: a capsule of `color` over each bone's collider, so the
+// body shows in every pose, ragdoll included; the head in skin colour.
+void DressAgent(TarvixAI& agent, const engine::Color& color);
+// Sends the agent round `route` in a loop instead of random points.
+void SetRoute(TarvixAI& agent, const std::vector<engine::Vector3>& route);
+// Random patrol points within `radius` metres of where it stands.
+void SetPatrolRadius(TarvixAI& agent, float radius);
+
+}  // namespace game::arena
