@@ -33,6 +33,7 @@ const Color kGuardColor(0.2f, 0.25f, 0.5f);
 const Color kMeleeColor(0.75f, 0.15f, 0.12f);
 const Color kRangedColor(0.9f, 0.5f, 0.1f);
 const Color kCivilianColor(0.85f, 0.85f, 0.78f);
+const Color kCompanionColor(0.2f, 0.65f, 0.3f);
 
 // The yard spans x in [-20, 20] and z in [10, 50]; the player starts south of it.
 constexpr float kWallHeight = 3.0f;
@@ -122,6 +123,8 @@ void SpawnAgents(engine::Scene& scene) {
         SetPatrolRadius(*shooter, 3.0f);
         AddFighterCombat(*shooter);
     }
+    // The player's friend, waiting beside the way in.
+    SpawnAgent(scene, "templates/agent_companion.json", "Companion", {5, 0, 3}, 0, kCompanionColor);
     const std::vector<Vector3> civilians = {{-10, 0, 42}, {0, 0, 45}};
     for (size_t i = 0; i < civilians.size(); ++i) {
         if (TarvixAI* civilian =

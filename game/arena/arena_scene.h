@@ -8,7 +8,8 @@ namespace game {
 
 // The AI arena: the game's player (walk, punch, shoot, its health on the HUD) in a walled yard
 // with low and high cover, an inner wall with a gap and a raised island no agent can reach;
-// patrol guards on routes, melee fighters, a ranged fighter and civilians who flee, a radio
+// patrol guards on routes, melee fighters, a ranged fighter, civilians who flee and a
+// companion who follows the player, a radio
 // that distracts the agents now and then and a suspicious crate that alerts them.
 bool BuildArenaScene(engine::Scene& scene);
 

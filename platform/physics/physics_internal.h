@@ -84,6 +84,7 @@ struct ColliderState {
     ShapeKey key;
     Vector3 builtScale = Vector3::one();
     uint64_t seenStamp = 0;
+    uint64_t movedAtSync = 0;  // the world's sync count when its transform last moved it
     int layer = 0;
     bool trigger = false;
     float friction = 0.6f;
@@ -191,6 +192,7 @@ struct WorldState {
     std::vector<ColliderState*> colliderScratch;
     std::vector<ColliderState*> overlapScratch;
     std::vector<const ColliderState*> startOverlapScratch;  // what a fast body's sweep starts in
+    uint64_t syncCount = 0;                                 // SyncAll calls so far
     std::vector<const ColliderState*> enclosingScratch;     // what a controller's move starts in
     std::unique_ptr<btSphereShape> querySphere;
     std::unique_ptr<btCollisionObject> queryObject;

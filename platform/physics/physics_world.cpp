@@ -601,6 +601,7 @@ void WorldState::SyncCollider(ColliderState& state) {
         return;
     }
     state.seenStamp = stamp;
+    state.movedAtSync = syncCount;
     if (state.object) {
         PlaceObject(state);
     } else if (state.body) {
@@ -612,6 +613,7 @@ void WorldState::SyncCollider(ColliderState& state) {
 }
 
 void WorldState::SyncAll() {
+    ++syncCount;
     for (BodyState* body : std::vector<BodyState*>(bodies)) {
         SyncBody(*body);
     }
@@ -650,6 +652,7 @@ void WorldState::WriteBack() {
 
 // Bullet sweeps only convex bodies and ours are compounds: sweep their centres here and stop
 // them where they would have passed through something solid.
+constexpr float kClampDepth = 0.15f;  // metres a clamped body is left inside what it hit
 void WorldState::ClampFastBodies() {
     for (BodyState* body : bodies) {
         btRigidBody& rb = *body->body;
@@ -686,16 +689,27 @@ void WorldState::ClampFastBodies() {
         filter.ignoreAlso = &startOverlapScratch;
         btSphereShape sphere(body->sweepRadius);
         float first = 1.0f;
-        SweepConvex(
-            *this, sphere, from, btTransform(btQuaternion::getIdentity(), ToBt(after)), filter,
-            [&](ColliderState&, float fraction, const Vector3&, const Vector3& normal, int) {
-                if (Vector3::Dot(normal, motion) < 0.0f) {
-                    first = std::min(first, fraction);
-                }
-            });
+        const ColliderState* firstHit = nullptr;
+        SweepConvex(*this, sphere, from, btTransform(btQuaternion::getIdentity(), ToBt(after)),
+                    filter,
+                    [&](ColliderState& touched, float fraction, const Vector3&,
+                        const Vector3& normal, int) {
+                        if (Vector3::Dot(normal, motion) < 0.0f && fraction < first) {
+                            first = fraction;
+                            firstHit = &touched;
+                        }
+                    });
         if (first < 1.0f) {
+            // Against a bodiless collider its transform moves (a walking agent) it is left a
+            // little way in, so the contact is still there at the next step's detection when
+            // that has stepped away meanwhile; elsewhere it stops on the surface.
+            const bool moving = firstHit && !firstHit->body && !firstHit->controller &&
+                                firstHit->movedAtSync + 1 >= syncCount;
+            const float length = motion.magnitude();
+            const float into = moving ? std::min(kClampDepth, length * (1.0f - first)) : 0.0f;
             btTransform clamped = rb.getWorldTransform();
-            clamped.setOrigin(ToBt(body->positionBeforeStep + motion * first));
+            clamped.setOrigin(
+                ToBt(body->positionBeforeStep + motion * first + motion * (into / length)));
             rb.setWorldTransform(clamped);
             rb.setInterpolationWorldTransform(clamped);
             world.updateSingleAabb(&rb);

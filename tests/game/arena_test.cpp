@@ -17,6 +17,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/text_label.h"
 #include "player/input_system_manager.h"
@@ -71,7 +72,7 @@ TEST_F(ArenaTest, TheArenaHoldsEveryKindOfAgentAndThePlayerWithHealthOnTheHud) {
     ASSERT_TRUE(scene.LoadSceneNow(kArena));
     EXPECT_EQ(SceneName(kArena), "arena");
     for (const char* name : {"Guard West", "Guard East", "Melee 0", "Melee 1", "Melee 2",
-                             "Ranged 0", "Civilian 0", "Civilian 1"}) {
+                             "Ranged 0", "Civilian 0", "Civilian 1", "Companion"}) {
         EXPECT_NE(scene.Find(name), nullptr) << name;
     }
     for (const char* name :
@@ -129,14 +130,12 @@ TEST_F(ArenaTest, APlayerBulletHitsAnAgentWithoutAHoleAndCompanionsAreSpared) {
     ASSERT_TRUE(scene.LoadSceneNow(kArena));
     Seconds(0.5f);
     TarvixAI& agent = Agent("Ranged 0");
-    agent.StayIdle();
-    Seconds(1.0f);
     const Vector3 chest = agent.transform().position() + Vector3(0, 1.0f, 0);
+    const Vector3 muzzle = chest - agent.transform().forward() * 1.5f;
     auto bullet = engine::Template::FromFile("templates/player_bullet.json");
-    engine::GameObject* shot =
-        bullet->Instantiate(scene, chest + Vector3(0, 0, -3), engine::Quaternion::identity());
-    shot->GetComponent<engine::Rigidbody>()->SetVelocity({0, 0, 80});
-    Seconds(0.3f);
+    engine::GameObject* shot = bullet->Instantiate(scene, muzzle, engine::Quaternion::identity());
+    shot->GetComponent<engine::Rigidbody>()->SetVelocity((chest - muzzle).normalized() * 80.0f);
+    Seconds(0.1f);
     EXPECT_EQ(agent.GetComponent<AgentDamage>()->hitsTaken(), 1);
     EXPECT_EQ(agent.state, State::hit);
     EXPECT_EQ(scene.Find("BulletHole"), nullptr);
@@ -152,6 +151,9 @@ TEST_F(ArenaTest, AMeleeAgentHurtsThePlayerWhoFallsAndRespawnsAtTheNearestSafePo
     Seconds(0.5f);
     TarvixAI& agent = Agent("Melee 2");
     StandBefore(agent, 2.0f);
+    agent.SetEnemy(Player(), true, false);  // as a sighting would
+    Seconds(0.5f);
+    agent.Attack();  // its turn, as the enemy manager hands them out
     auto& blows = *agent.GetComponent<AgentAttackDamage>();
     for (int i = 0; i < 600 && blows.blowsLanded() == 0; ++i) {
         Seconds(1.0f / 60.0f);
@@ -218,7 +220,7 @@ TEST(ArenaRun, AShortScriptedRunFightsWithoutStallsOrLostAgents) {
     ASSERT_TRUE(summary.sceneLoaded);
     const std::string text = FormatSummary(options, summary, false);
     EXPECT_EQ(summary.errors, 0) << text;
-    EXPECT_NE(text.find("8 watched, 0 stalls, 0 non-finite poses, 0 frames off the mesh"),
+    EXPECT_NE(text.find("9 watched, 0 stalls, 0 non-finite poses, 0 frames off the mesh"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("states       "), std::string::npos) << text;

@@ -53,8 +53,8 @@ class Monkey {
         TakeBaseline();
     }
 
-    // A button the monkey leaves alone (the menu's "Play", to stay in the menu).
-    std::string avoidButton;
+    // Buttons the monkey leaves alone (the menu's scene buttons, to stay in the menu).
+    std::set<std::string> avoidButtons;
 
     bool loaded() const { return loaded_; }
     const engine::Scene& scene() const { return scene_; }
@@ -119,7 +119,7 @@ class Monkey {
     void TapAButton() {
         std::vector<engine::Button*> buttons = Visible<engine::Button>();
         std::erase_if(buttons, [this](engine::Button* button) {
-            return !button->interactable || button->gameObject().name() == avoidButton;
+            return !button->interactable || avoidButtons.count(button->gameObject().name()) > 0;
         });
         if (buttons.empty()) {
             return Frames(1);

@@ -77,12 +77,12 @@ TEST_P(MonkeyTest, PlaysTheSceneWithoutAFault) {
                                   << counts.frames;
 }
 
-// The menu's own controls (sliders, quality buttons, the studio page) with "Play" left alone;
-// the studio page's address reaches the stubbed opener only.
+// The menu's own controls (sliders, quality buttons, the studio page) with the scene buttons
+// left alone; the studio page's address reaches the stubbed opener only.
 TEST_F(MonkeyMenuTest, PlaysTheMenuAloneWithoutAFault) {
     Monkey monkey(0, 77);
     ASSERT_TRUE(monkey.loaded());
-    monkey.avoidButton = "Play";
+    monkey.avoidButtons = {"Play", "Arena", "AiSamples"};
     const int budget = EventBudget();
     for (int event = 0; event < budget && monkey.Act(); ++event) {
     }

@@ -152,6 +152,24 @@ TEST_F(ContactTest, FastSmallBodyHitsAThinWallInsteadOfPassingThrough) {
     EXPECT_LT(shot.transform().position().z, 10.0f);
 }
 
+// A walker (a static capsule moved each frame) stepping away from a shot: the shot is stopped
+// at its back and must still report the hit, not trail behind it unseen.
+TEST_F(ContactTest, AFastShotHitsACapsuleThatMovesAwayFromIt) {
+    world.SetGravity(Vector3::zero());
+    GameObject& walker = Object("walker", {0, 1, 10});
+    CapsuleCollider& body = walker.AddComponent<CapsuleCollider>();
+    body.SetRadius(0.35f);
+    body.SetHeight(1.8f);
+    ContactLog& walkerLog = walker.AddComponent<ContactLog>();
+    Rigidbody& shot = DynamicSphere("shot", {0, 1, 0}, 0.005f);
+    shot.AddForce({0, 0, 80}, ForceMode::VelocityChange);
+    for (int step = 0; step < 20 && walkerLog.Count("begin") == 0; ++step) {
+        walker.transform().SetPosition(walker.transform().position() + Vector3(0, 0, 0.1f));
+        Steps(1);
+    }
+    EXPECT_EQ(walkerLog.Count("begin"), 1);
+}
+
 // A car with a door zone rolls into a player standing inside the zone: the controller is
 // pushed off the car every frame, and the zone must not see it leave and come back.
 TEST_F(ContactTest, TriggerDoesNotFlickerWhileAControllerIsPushedOffItsBody) {
