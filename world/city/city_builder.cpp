@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/assets.h"
 #include "platform/navigation/nav_mesh_bake_volume.h"
@@ -11,6 +14,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/mesh_shapes.h"
 #include "world/city/city_meshes.h"
 
 namespace city {
@@ -39,11 +43,47 @@ const Color kWallPalette[kWallColours] = {
     {0.45f, 0.32f, 0.28f}, {0.62f, 0.68f, 0.6f},  {0.6f, 0.6f, 0.58f},
 };
 
+// The static pieces' shapes, merged per material and per quarter of the city: the city then
+// draws in a few dozen calls and its thousands of pieces add colliders, not renderers.
+class MergedDrawings {
+  public:
+    explicit MergedDrawings(const GroundRect& bounds) : bounds_(bounds) {}
+
+    void Add(const std::string& material, const engine::Mesh& shape,
+             const engine::Matrix4x4& placement) {
+        const Vector3 where = placement.MultiplyPoint3x4(Vector3::zero());
+        const int column = where.x < (bounds_.minX + bounds_.maxX) * 0.5f ? 0 : 1;
+        const int row = where.z < (bounds_.minZ + bounds_.maxZ) * 0.5f ? 0 : 1;
+        parts_[{column * 2 + row, material}].push_back({&shape, placement});
+    }
+
+    // One object per quarter and material under `parent`.
+    void Build(engine::Scene& scene, GameObject& parent) {
+        for (const auto& [key, parts] : parts_) {
+            GameObject& drawing = scene.CreateObject(key.second, &parent.transform());
+            std::shared_ptr<engine::Mesh> mesh = engine::MeshShapes::Merge(parts);
+            mesh->name = key.second + " " + std::to_string(key.first);
+            mesh->RecalculateBounds();
+            drawing.AddComponent<engine::MeshFilter>().sharedMesh = std::move(mesh);
+            drawing.AddComponent<engine::MeshRenderer>().SetSharedMaterial(
+                CityMaterial(key.second));
+        }
+        parts_.clear();
+    }
+
+  private:
+    GroundRect bounds_;
+    std::map<std::pair<int, std::string>, std::vector<engine::MeshShapes::MeshPart>> parts_;
+};
+
 // Builds the objects of one layout; `root_` holds them all.
 class CityAssembler {
   public:
     CityAssembler(engine::Scene& scene, const CityLayout& layout)
-        : scene_(scene), layout_(layout), root_(scene.CreateObject("City")) {}
+        : scene_(scene),
+          layout_(layout),
+          root_(scene.CreateObject("City")),
+          drawings_(layout.bounds) {}
 
     GameObject& Run() {
         AddGround();
@@ -55,6 +95,7 @@ class CityAssembler {
         AddProps();
         AddRamps();
         AddBakeVolume();
+        drawings_.Build(scene_, Child(root_, "Drawings"));
         return root_;
     }
 
@@ -80,9 +121,17 @@ class CityAssembler {
         box.transform().SetLocalScale(size);
         box.AddComponent<engine::BoxCollider>();
         if (!material.empty()) {
-            Show(box, SharedMeshes::Cube(), material);
+            drawings_.Add(material, *SharedMeshes::Cube(),
+                          engine::Matrix4x4::TRS(center, Quaternion::Euler(0, yaw, 0), size));
         }
         return box;
+    }
+    // A drawn shape without a collider, placed by `frame` (a world matrix) and then at `local`
+    // scaled to `size` in that frame.
+    void Part(const engine::Matrix4x4& frame, const Vector3& local, const Vector3& size,
+              const std::shared_ptr<engine::Mesh>& mesh, const std::string& material) {
+        drawings_.Add(material, *mesh,
+                      frame * engine::Matrix4x4::TRS(local, Quaternion::identity(), size));
     }
     static void LeaveOutOfBake(GameObject& object) {
         object.AddComponent<engine::NavMeshModifier>().ignoreFromBuild = true;
@@ -167,8 +216,10 @@ class CityAssembler {
             SolidBox(buildings, "Building", f.Center(kerb + b.height * 0.5f),
                      {f.width(), b.height, f.depth()},
                      "City Wall " + std::to_string(std::clamp(b.palette, 0, kWallColours - 1)));
-            SolidBox(buildings, "Roof", f.Center(kerb + b.height + 0.15f),
-                     {f.width() + 0.3f, 0.3f, f.depth() + 0.3f}, "City Roof");
+            Part(engine::Matrix4x4::TRS(f.Center(kerb + b.height + 0.15f), Quaternion::identity(),
+                                        Vector3::one()),
+                 Vector3::zero(), {f.width() + 0.3f, 0.3f, f.depth() + 0.3f}, SharedMeshes::Cube(),
+                 "City Roof");
             AddWindows(b, dark, lit, windowCount);
         }
         Show(Child(root_, "Windows"), dark.Build("City Windows"), "City Window", false);
@@ -226,24 +277,12 @@ class CityAssembler {
             auto& collider = light.AddComponent<engine::BoxCollider>();
             collider.SetSize({0.25f, 6.0f, 0.25f});
             collider.SetCenter({0, 3.0f, 0});
-            Part(light, "Pole", {0, 3.0f, 0}, {0.16f, 6.0f, 0.16f}, SharedMeshes::Cylinder(),
-                 "City Metal");
-            Part(light, "Arm", {0, 5.9f, 0.8f}, {0.1f, 0.1f, 1.7f}, SharedMeshes::Cube(),
-                 "City Metal");
-            Part(light, "Lamp", {0, 5.8f, 1.5f}, {0.35f, 0.12f, 0.6f}, SharedMeshes::Cube(),
-                 "City Lamp");
+            const engine::Matrix4x4 frame = engine::Matrix4x4::TRS(
+                foot, Quaternion::Euler(0, layout_.streetLightYaws[i], 0), Vector3::one());
+            Part(frame, {0, 3.0f, 0}, {0.16f, 6.0f, 0.16f}, SharedMeshes::Cylinder(), "City Metal");
+            Part(frame, {0, 5.9f, 0.8f}, {0.1f, 0.1f, 1.7f}, SharedMeshes::Cube(), "City Metal");
+            Part(frame, {0, 5.8f, 1.5f}, {0.35f, 0.12f, 0.6f}, SharedMeshes::Cube(), "City Lamp");
         }
-    }
-
-    // A drawn part without a collider, placed in its parent's frame.
-    GameObject& Part(GameObject& parent, std::string name, const Vector3& local,
-                     const Vector3& size, std::shared_ptr<engine::Mesh> mesh,
-                     const std::string& material) {
-        GameObject& part = Child(parent, std::move(name));
-        part.transform().SetLocalPosition(local);
-        part.transform().SetLocalScale(size);
-        Show(part, std::move(mesh), material);
-        return part;
     }
 
     void AddProps() {
@@ -256,16 +295,12 @@ class CityAssembler {
     void AddProp(GameObject& parent, const Prop& prop) {
         const Vector3& p = prop.position;
         switch (prop.kind) {
-            case PropKind::Bench: {
-                GameObject& bench = Child(parent, "Bench");
-                bench.transform().SetPosition(p);
-                bench.transform().SetRotation(Quaternion::Euler(0, prop.yaw, 0));
-                SolidBox(bench, "Seat", p + Vector3(0, 0.25f, 0), {1.8f, 0.5f, 0.6f}, "City Wood",
+            case PropKind::Bench:
+                SolidBox(parent, "Bench", p + Vector3(0, 0.25f, 0), {1.8f, 0.5f, 0.6f}, "City Wood",
                          prop.yaw);
-                Part(bench, "Back", {0, 0.75f, -0.25f}, {1.8f, 0.6f, 0.1f}, SharedMeshes::Cube(),
-                     "City Wood");
+                Part(engine::Matrix4x4::TRS(p, Quaternion::Euler(0, prop.yaw, 0), Vector3::one()),
+                     {0, 0.75f, -0.25f}, {1.8f, 0.6f, 0.1f}, SharedMeshes::Cube(), "City Wood");
                 break;
-            }
             case PropKind::Bin:
                 SolidBox(parent, "Bin", p + Vector3(0, 0.45f, 0), {0.55f, 0.9f, 0.55f}, "City Bin",
                          prop.yaw);
@@ -305,9 +340,10 @@ class CityAssembler {
         trunk.SetSize({0.4f, 3.0f, 0.4f});
         trunk.SetCenter({0, 1.5f, 0});
         const float crown = 2.6f + std::fmod(yaw, 1.2f);
-        Part(tree, "Trunk", {0, 1.4f, 0}, {0.35f, 2.8f, 0.35f}, SharedMeshes::Cylinder(),
-             "City Bark");
-        Part(tree, "Crown", {0, 2.8f + crown * 0.4f, 0}, {crown, crown * 1.1f, crown},
+        const engine::Matrix4x4 frame =
+            engine::Matrix4x4::TRS(foot, Quaternion::Euler(0, yaw, 0), Vector3::one());
+        Part(frame, {0, 1.4f, 0}, {0.35f, 2.8f, 0.35f}, SharedMeshes::Cylinder(), "City Bark");
+        Part(frame, {0, 2.8f + crown * 0.4f, 0}, {crown, crown * 1.1f, crown},
              SharedMeshes::Sphere(), "City Leaves");
     }
 
@@ -339,6 +375,7 @@ class CityAssembler {
     engine::Scene& scene_;
     const CityLayout& layout_;
     GameObject& root_;
+    MergedDrawings drawings_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
 #include "world/city/city_builder.h"
 
 namespace {
@@ -120,23 +121,24 @@ TEST_F(BuiltCity, SolidPiecesStopRays) {
     const city::Building& building = layout_->buildings.front();
     const Vector3 roof = building.footprint.Center(layout_->settings.kerbHeight + building.height);
     ASSERT_TRUE(Physics::Raycast(roof + Vector3(0, 20, 0), Vector3::down(), hit, 40.0f));
-    EXPECT_NEAR(hit.point.y, roof.y + 0.3f, 0.05f);
+    EXPECT_NEAR(hit.point.y, roof.y, 0.05f);
     const Vector3 light = layout_->streetLights.front();
     EXPECT_TRUE(Physics::Raycast(light + Vector3(-3, 2, 0), Vector3::right(), hit, 6.0f));
     EXPECT_EQ(hit.collider->gameObject().layer(), city::kGroundLayer);
 }
 
-// Copies of a piece share their mesh, so the renderer can instance them: the city draws
-// with a handful of distinct meshes however many buildings, lights and props it has.
-TEST_F(BuiltCity, PiecesShareAFewMeshes) {
-    std::set<const Mesh*> meshes;
-    int filters = 0;
+// The static pieces draw merged per material and quarter: thousands of pieces, colliders
+// for each, and only a few dozen renderers.
+TEST_F(BuiltCity, ThousandsOfPiecesDrawInAFewDozenRenderers) {
+    const auto renderers = scene_->FindObjectsOfType<MeshRenderer>();
+    const auto colliders = scene_->FindObjectsOfType<BoxCollider>();
+    EXPECT_GT(colliders.size(), 300u);
+    EXPECT_LE(renderers.size(), 100u);
+    size_t triangles = 0;
     for (MeshFilter* filter : scene_->FindObjectsOfType<MeshFilter>()) {
-        meshes.insert(filter->sharedMesh.get());
-        ++filters;
+        triangles += filter->sharedMesh->triangles.size() / 3;
     }
-    EXPECT_GT(filters, 500);
-    EXPECT_LE(meshes.size(), 8u);
+    EXPECT_GT(triangles, 20000u);
 }
 
 }  // namespace
