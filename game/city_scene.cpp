@@ -1,6 +1,7 @@
 #include "game/city_scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ using engine::Vector3;
 constexpr const char* kCityScene = "scenes/city.json";
 constexpr int kParkedVehicles = 18;
 constexpr int kTrafficCars = 12;
-constexpr float kSpawnPointClearance = 8.0f;  // metres kept free around the dial pad's spawn
+constexpr float kSpawnPointClearance = 8.0f;  // metres kept free behind the dial pad's spawn
+constexpr float kSpawnRunway = 45.0f;         // and ahead of it
 constexpr float kDropHeight = 0.7f;           // vehicles settle onto their wheels from here
 
 const char* const kParkedKinds[] = {
@@ -105,9 +107,10 @@ void ParkVehicles(engine::Scene& scene, TemplateShelf& shelf, const city::CityLa
         if (parked == kParkedVehicles) {
             break;
         }
-        Vector3 flatSpawn = layout.carSpawnPoint;
-        flatSpawn.y = spot.position.y;
-        if (Vector3::Distance(spot.position, flatSpawn) < kSpawnPointClearance) {
+        // The dialled car starts along the kerb towards +z: its strip stays clear ahead.
+        const Vector3 fromSpawn = spot.position - layout.carSpawnPoint;
+        if (std::abs(fromSpawn.x) < 2.0f && fromSpawn.z > -kSpawnPointClearance &&
+            fromSpawn.z < kSpawnRunway) {
             continue;
         }
         PlaceVehicle(scene, shelf, kParkedKinds[parked % std::size(kParkedKinds)],
