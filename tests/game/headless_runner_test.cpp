@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 #include <fstream>
 
 #include "game/game_scenes.h"
@@ -135,8 +138,10 @@ Recording WalkAndLook() {
     return recording;
 }
 
+// Per process: other checkouts run this suite on the same machine at the same time.
 std::string TempPath(const char* name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name))
+        .string();
 }
 
 TEST(StateHash, ASeededRunHashesTheSameEveryTimeInOneProcess) {
