@@ -284,8 +284,7 @@ void CompanionBehaviour::ResetFlags() {
 }
 
 bool CompanionBehaviour::WithinFollowReach(const Vector3& point) const {
-    return PointFound(point) &&
-           CompletePathWithin(*tarvix, transform().position(), point, followIfDistance);
+    return FoundPointWithinPath(*tarvix, transform().position(), point, followIfDistance);
 }
 
 float CompanionBehaviour::AgentHeight() const {

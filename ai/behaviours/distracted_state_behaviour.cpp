@@ -175,9 +175,7 @@ bool DistractedStateBehaviour::PreparePoint() {
     }
     distractionPoint = tarvix->RandomSpherePoint(noise, randomizeRadius, false);
     // A failed draw or path measures 0 and would pass a plain length test.
-    const bool usable = PointFound(distractionPoint) &&
-                        CompletePathWithin(*tarvix, noise, distractionPoint, randomizeRadius);
-    if (usable) {
+    if (FoundPointWithinPath(*tarvix, noise, distractionPoint, randomizeRadius)) {
         failedDraws = 0;
         return true;
     }

@@ -24,6 +24,11 @@ bool CompletePathWithin(const TarvixAI& agent, const engine::Vector3& begin,
     return length && *length <= maxLength;
 }
 
+bool FoundPointWithinPath(const TarvixAI& agent, const engine::Vector3& begin,
+                          const engine::Vector3& point, float maxLength) {
+    return PointFound(point) && CompletePathWithin(agent, begin, point, maxLength);
+}
+
 std::optional<ReachablePoint> NearestReachablePoint(TarvixAI& agent, const engine::Vector3& goal) {
     if (agent.IsPathReachable(goal, false)) {
         return ReachablePoint{goal, true};

@@ -21,6 +21,10 @@ std::optional<float> CompletePathLength(const TarvixAI& agent, const engine::Vec
 // True only for a complete path no longer than `maxLength` metres.
 bool CompletePathWithin(const TarvixAI& agent, const engine::Vector3& begin,
                         const engine::Vector3& destination, float maxLength);
+// True for a found point (not the zero vector) that a complete path from `begin` no longer
+// than `maxLength` metres reaches: the test for random points drawn near a spot.
+bool FoundPointWithinPath(const TarvixAI& agent, const engine::Vector3& begin,
+                          const engine::Vector3& point, float maxLength);
 
 // Where the agent can walk towards `goal`: the goal itself when a complete path reaches it
 // (`complete`), else the end of the partial path, the reachable point nearest the goal; none

@@ -48,6 +48,9 @@ TEST_F(AiTest, APathLengthCountsOnlyForACompletePath) {
     // A failed path measures 0 and must not pass as short.
     EXPECT_FALSE(TarvixAISpace::CompletePathLength(agent, {-5, 0, -5}, {35, 0, 0}).has_value());
     EXPECT_FALSE(TarvixAISpace::CompletePathWithin(agent, {-5, 0, -5}, {35, 0, 0}, 1000.0f));
+    // A drawn point also needs to be found: the zero vector is no point, whatever its path.
+    EXPECT_TRUE(TarvixAISpace::FoundPointWithinPath(agent, {-5, 0, -5}, {-3, 0, -5}, 5.0f));
+    EXPECT_FALSE(TarvixAISpace::FoundPointWithinPath(agent, {-1, 0, -1}, Vector3::zero(), 5.0f));
 }
 
 TEST_F(AiTest, TheNearestReachablePointOfAGoalOffTheConnectedMesh) {
