@@ -26,7 +26,14 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
         .Field("clearFlags", &Camera::clearFlags)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("cullingMask", &Camera::cullingMask)
-        .Field("viewport", &Camera::viewport);
+        .Field("viewport", &Camera::viewport)
+        .Field("skyZenithColor", &Camera::skyZenithColor)
+        .Field("skyHorizonColor", &Camera::skyHorizonColor)
+        .Field("skyGroundColor", &Camera::skyGroundColor)
+        .Field("sunSize", &Camera::sunSize)
+        .Field("fog", &Camera::fog)
+        .Field("fogColor", &Camera::fogColor)
+        .Field("fogStart", &Camera::fogStart);
 }
 
 void Camera::SetFieldOfView(float degrees) {
@@ -65,6 +72,14 @@ float Camera::safeFar() const {
     const float near = safeNear();
     return std::isfinite(farClipPlane) && farClipPlane > near ? farClipPlane
                                                               : std::max(1000.0f, near * 2.0f);
+}
+
+float Camera::safeSunSize() const {
+    return std::isfinite(sunSize) ? std::clamp(sunSize, 0.0f, 20.0f) : 1.5f;
+}
+
+float Camera::safeFogStart() const {
+    return std::isfinite(fogStart) ? std::clamp(fogStart, 0.0f, 0.99f) : 0.1f;
 }
 
 Camera* Camera::main() {

@@ -6,12 +6,13 @@
 namespace engine {
 
 // What a camera clears before drawing: the colour and depth, only the depth (drawing over
-// cameras with a lower depth), or nothing.
-enum class CameraClear { SolidColor, DepthOnly, Nothing };
+// cameras with a lower depth), nothing, or the depth with the sky painted behind everything.
+enum class CameraClear { SolidColor, DepthOnly, Nothing, Sky };
 
 template <>
 struct EnumNames<CameraClear> {
-    static constexpr std::array<std::string_view, 3> names{"solidColor", "depthOnly", "nothing"};
+    static constexpr std::array<std::string_view, 4> names{"solidColor", "depthOnly", "nothing",
+                                                           "sky"};
 };
 
 // A view into the scene from its object's transform, looking along +z. Every enabled camera
@@ -36,6 +37,20 @@ class Camera : public Component {
     LayerMask cullingMask = LayerMask::All();
     Vector4 viewport{0.0f, 0.0f, 1.0f, 1.0f};
 
+    // The sky of CameraClear::Sky: `skyGroundColor` below the horizon, `skyHorizonColor` at
+    // it, rising to `skyZenithColor` overhead, and the sun's disc where the brightest
+    // directional light comes from, in its colour, `sunSize` degrees in radius ([0, 20]).
+    Color skyZenithColor{0.22f, 0.44f, 0.80f, 1.0f};
+    Color skyHorizonColor{0.72f, 0.82f, 0.93f, 1.0f};
+    Color skyGroundColor{0.42f, 0.44f, 0.47f, 1.0f};
+    float sunSize = 1.5f;
+    // Distance fog: surfaces fade into `fogColor` from `fogStart` times the far clip plane
+    // (a fraction in [0, 1)) to the far clip plane, so the draw distance sets how far the
+    // fog lies and nothing is seen cut off at the far plane.
+    bool fog = false;
+    Color fogColor{0.72f, 0.82f, 0.93f, 1.0f};
+    float fogStart = 0.1f;
+
     // Setters refuse non-finite or out-of-range values (logged) and keep the old value.
     void SetFieldOfView(float degrees);
     void SetFarClipPlane(float metres);
@@ -51,6 +66,8 @@ class Camera : public Component {
     float safeFieldOfView() const;
     float safeNear() const;
     float safeFar() const;
+    float safeSunSize() const;
+    float safeFogStart() const;
 };
 
 }  // namespace engine

@@ -200,13 +200,23 @@ GLuint TextureCache::Get(const Texture* texture) {
         entry.version = texture->version();
         entry.width = texture->width();
         entry.height = texture->height();
+        entry.mipmapped = false;
     }
+    if (texture->mipmaps && !entry.mipmapped) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        entry.mipmapped = true;
+    }
+    const bool point = texture->filter == TextureFilter::Point;
     const GLint wrap = texture->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    const GLint filter = texture->filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR;
+    const GLint magnify = point ? GL_NEAREST : GL_LINEAR;
+    GLint minify = magnify;
+    if (texture->mipmaps) {
+        minify = point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
     return entry.name;
 }
 

@@ -81,6 +81,7 @@ class TextureCache {
         uint64_t version = 0;
         int width = 0, height = 0;
         int idle = 0;
+        bool mipmapped = false;
     };
     Texture white_{1, 1, Color::white()};
     std::unordered_map<const Texture*, Entry> entries_;

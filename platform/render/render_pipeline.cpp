@@ -70,6 +70,21 @@ void DepthProgram::Build(const char* vertexSource, const char* label) {
     glUniform1i(palette, kPaletteUnit);
 }
 
+void SkyProgram::Build() {
+    program = gl::BuildProgram(shaders::kFullscreenVertex, shaders::kSkyFragment, "sky");
+    if (!program) {
+        return;
+    }
+    auto at = [this](const char* name) { return glGetUniformLocation(program, name); };
+    inverseViewProjection = at("uInverseViewProjection");
+    zenith = at("uZenith");
+    horizon = at("uHorizon");
+    ground = at("uGround");
+    sunDirection = at("uSunDirection");
+    sunColor = at("uSunColor");
+    sunCosine = at("uSunCosine");
+}
+
 void SurfaceProgram::Build(const char* vertexSource, const char* label) {
     program = gl::BuildProgram(vertexSource, shaders::kSurfaceFragment, label);
     if (!program) {
@@ -95,6 +110,10 @@ void SurfaceProgram::Build(const char* vertexSource, const char* label) {
     shadowMap = at("uShadowMap");
     palette = at("uPalette");
     boneCount = at("uBoneCount");
+    eye = at("uEye");
+    fogColor = at("uFogColor");
+    fogRange = at("uFogRange");
+    additive = at("uAdditive");
     // The colour texture, the shadow map and the bone palette are samplers of different
     // kinds: keep them on units of their own.
     glUseProgram(program);
@@ -116,8 +135,9 @@ void RenderSystem::Impl::Init() {
         gl::BuildProgram(shaders::kOverlayVertex, shaders::kOverlayFragment, "overlay");
     depth.Build(shaders::kSurfaceVertex, "shadow depth");
     skinnedDepth.Build(shaders::kSkinnedVertex, "skinned shadow depth");
+    sky.Build();
     if (!surface.program || !skinnedSurface.program || !gradingProgram || !overlayProgram ||
-        !depth.program || !skinnedDepth.program) {
+        !depth.program || !skinnedDepth.program || !sky.program) {
         return;
     }
     gradingPicture = glGetUniformLocation(gradingProgram, "uPicture");
@@ -152,6 +172,7 @@ void RenderSystem::Impl::Release() {
     glDeleteProgram(overlayProgram);
     glDeleteProgram(depth.program);
     glDeleteProgram(skinnedDepth.program);
+    glDeleteProgram(sky.program);
     if (shadowFramebuffer) {
         glDeleteFramebuffers(1, &shadowFramebuffer);
         glDeleteTextures(1, &shadowTexture);
@@ -159,6 +180,7 @@ void RenderSystem::Impl::Release() {
     // Every name is forgotten, so a later Init builds everything afresh in a new context.
     surface = skinnedSurface = SurfaceProgram();
     depth = skinnedDepth = DepthProgram();
+    sky = SkyProgram();
     gradingProgram = overlayProgram = 0;
     shadowFramebuffer = shadowTexture = emptyVertexArray = instanceBuffer = 0;
     builtWidth = builtHeight = 0;
@@ -329,16 +351,23 @@ void RenderSystem::Impl::SetMaterial(const SurfaceProgram& program, const Materi
     glUniform3f(program.emission, emission.r, emission.g, emission.b);
     glUniform4f(program.textureTransform, scale.x, scale.y, offset.x, offset.y);
     glUniform1i(program.lit, material.shading == ShadingModel::Lit ? 1 : 0);
+    glUniform1i(program.additive, material.blend == BlendMode::Additive ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     textures.Get(material.mainTexture().get());
     glUniform1i(program.texture, 0);
     SetBlend(material.blend);
 }
 
-void RenderSystem::Impl::SetView(const SurfaceProgram& program, const Matrix4x4& viewProjection,
-                                 const Light* shadowLight, const Matrix4x4& shadowMatrix) {
+void RenderSystem::Impl::SetView(const SurfaceProgram& program, const Camera& camera,
+                                 const Matrix4x4& viewProjection, const Light* shadowLight,
+                                 const Matrix4x4& shadowMatrix) {
     glUseProgram(program.program);
     glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjection.data());
+    const Vector3 eye = camera.transform().position();
+    glUniform3f(program.eye, eye.x, eye.y, eye.z);
+    const Color fog = camera.fogColor;
+    glUniform4f(program.fogColor, fog.r, fog.g, fog.b, camera.fog ? 1.0f : 0.0f);
+    glUniform2f(program.fogRange, camera.safeFar() * camera.safeFogStart(), camera.safeFar());
     SetLights(program);
     glUniform1i(program.shadowed, shadowLight ? 1 : 0);
     if (shadowLight) {
@@ -423,6 +452,34 @@ void RenderSystem::Impl::DrawDynamic(DynamicRenderer& renderer, const Camera& ca
     stats.triangles += scratch.indexCount / 3;
 }
 
+void RenderSystem::Impl::DrawSky(const Camera& camera, const Matrix4x4& viewProjection) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);  // the full-screen triangle winds against the scene's front faces
+    glUseProgram(sky.program);
+    glUniformMatrix4fv(sky.inverseViewProjection, 1, GL_FALSE, viewProjection.inverse().data());
+    auto rgb = [](GLint at, const Color& c) { glUniform3f(at, c.r, c.g, c.b); };
+    rgb(sky.zenith, camera.skyZenithColor);
+    rgb(sky.horizon, camera.skyHorizonColor);
+    rgb(sky.ground, camera.skyGroundColor);
+    Vector3 towardsSun = Vector3::up();
+    Color sunColor = Color::black();
+    if (const Light* sun = BrightestDirectional(registry.lights())) {
+        towardsSun = -sun->transform().forward();
+        const float intensity =
+            std::isfinite(sun->intensity) ? std::clamp(sun->intensity, 0.0f, 1.0f) : 0.0f;
+        sunColor = sun->color * intensity;
+    }
+    glUniform3f(sky.sunDirection, towardsSun.x, towardsSun.y, towardsSun.z);
+    rgb(sky.sunColor, sunColor);
+    glUniform1f(sky.sunCosine, std::cos(camera.safeSunSize() * Mathf::Deg2Rad));
+    glBindVertexArray(emptyVertexArray);
+    Submit([] { glDrawArrays(GL_TRIANGLES, 0, 3); });
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
 void RenderSystem::Impl::DrawCamera(const Camera& camera, const std::vector<InstanceGroup>& groups,
                                     const std::vector<SkinnedGroup>& skinned,
                                     const std::vector<DynamicRenderer*>& dynamics,
@@ -451,15 +508,19 @@ void RenderSystem::Impl::DrawCamera(const Camera& camera, const std::vector<Inst
         const Color c = camera.backgroundColor;
         glClearColor(c.r, c.g, c.b, 1.0f);
         Submit([] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); });
-    } else if (camera.clearFlags == CameraClear::DepthOnly) {
+    } else if (camera.clearFlags == CameraClear::DepthOnly ||
+               camera.clearFlags == CameraClear::Sky) {
         Submit([] { glClear(GL_DEPTH_BUFFER_BIT); });
     }
     glDisable(GL_SCISSOR_TEST);
     const Matrix4x4 viewProjection =
         camera.projectionMatrix(static_cast<float>(w) / h) * camera.worldToCameraMatrix();
     const Frustum frustum(viewProjection);
-    SetView(skinnedSurface, viewProjection, shadowLight, shadowMatrix);
-    SetView(surface, viewProjection, shadowLight, shadowMatrix);
+    if (camera.clearFlags == CameraClear::Sky) {
+        DrawSky(camera, viewProjection);
+    }
+    SetView(skinnedSurface, camera, viewProjection, shadowLight, shadowMatrix);
+    SetView(surface, camera, viewProjection, shadowLight, shadowMatrix);
     if (shadowLight) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);

@@ -31,8 +31,17 @@ struct SurfaceProgram {
     GLint pointCount, pointPosition, pointColor;
     GLint shadowed, shadowMatrix, shadowMap;
     GLint palette, boneCount;  // skinned only
+    GLint eye, fogColor, fogRange, additive;
 
     void Build(const char* vertexSource, const char* label);
+};
+
+// Uniform locations of the sky program.
+struct SkyProgram {
+    GLuint program = 0;
+    GLint inverseViewProjection, zenith, horizon, ground, sunDirection, sunColor, sunCosine;
+
+    void Build();
 };
 
 // Uniform locations of a shadow depth program.
@@ -56,6 +65,7 @@ struct RenderSystem::Impl {
     GLuint overlayProgram = 0;
     GLint overlayScreen = -1, overlayTexture = -1;
     DepthProgram depth;
+    SkyProgram sky;
     DepthProgram skinnedDepth;
     GLuint shadowFramebuffer = 0, shadowTexture = 0;
     GLuint emptyVertexArray = 0;
@@ -108,9 +118,13 @@ struct RenderSystem::Impl {
 
     void SetLights(const SurfaceProgram& program);
 
-    // The camera's view, lights and shadow map on a surface program.
-    void SetView(const SurfaceProgram& program, const Matrix4x4& viewProjection,
-                 const Light* shadowLight, const Matrix4x4& shadowMatrix);
+    // The camera's view, fog, lights and shadow map on a surface program.
+    void SetView(const SurfaceProgram& program, const Camera& camera,
+                 const Matrix4x4& viewProjection, const Light* shadowLight,
+                 const Matrix4x4& shadowMatrix);
+
+    // Paints the camera's sky over its viewport, behind everything.
+    void DrawSky(const Camera& camera, const Matrix4x4& viewProjection);
 
     void SetBlend(BlendMode blend);
 

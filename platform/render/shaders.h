@@ -98,6 +98,10 @@ uniform vec3 uPointColor[8];
 uniform int uShadowed;
 uniform mat4 uShadowMatrix;
 uniform highp sampler2DShadow uShadowMap;
+uniform vec3 uEye;
+uniform vec4 uFogColor;  // alpha 1 with fog, 0 without
+uniform vec2 uFogRange;  // metres from the eye where fog starts and where it is complete
+uniform int uAdditive;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -133,7 +137,14 @@ void main() {
         }
         color *= light;
     }
-    fragColor = vec4(color + uEmission, base.a);
+    color += uEmission;
+    // Fog thickens quickly past its start and is complete at the far plane; light added on
+    // top of the picture fades out instead of turning the fog's colour.
+    float along = clamp((distance(vWorld, uEye) - uFogRange.x) /
+                        max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    float fog = uFogColor.a * (1.0 - (1.0 - along) * (1.0 - along));
+    color = mix(color, uAdditive == 1 ? vec3(0.0) : uFogColor.rgb, fog);
+    fragColor = vec4(color, base.a);
 }
 )";
 
@@ -150,6 +161,31 @@ void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     vUv = corner;
     gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The sky behind a camera's view: each pixel's view ray from the inverse view-projection,
+// coloured by how high it points, with the sun's disc and a glow around it.
+inline constexpr const char* kSkyFragment = R"(
+uniform mat4 uInverseViewProjection;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDirection;  // towards the sun
+uniform vec3 uSunColor;      // black without a sun
+uniform float uSunCosine;    // cosine of the disc's radius
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    vec4 nearPoint = uInverseViewProjection * vec4(vUv * 2.0 - 1.0, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
+    vec3 ray = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 color = ray.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(ray.y))
+                              : mix(uHorizon, uGround, min(-ray.y * 8.0, 1.0));
+    float facing = dot(ray, uSunDirection);
+    float disc = smoothstep(uSunCosine - 0.00002 - (1.0 - uSunCosine) * 0.1, uSunCosine, facing);
+    color += uSunColor * (disc + 0.3 * pow(max(facing, 0.0), 200.0));
+    fragColor = vec4(color, 1.0);
 }
 )";
 

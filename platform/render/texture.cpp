@@ -28,6 +28,7 @@ uint64_t NextId() {
 Texture::Texture(const Texture& other)
     : wrap(other.wrap),
       filter(other.filter),
+      mipmaps(other.mipmaps),
       width_(other.width_),
       height_(other.height_),
       bytes_(other.bytes_),
@@ -36,6 +37,7 @@ Texture::Texture(const Texture& other)
 Texture& Texture::operator=(const Texture& other) {
     wrap = other.wrap;
     filter = other.filter;
+    mipmaps = other.mipmaps;
     width_ = other.width_;
     height_ = other.height_;
     bytes_ = other.bytes_;

@@ -41,6 +41,9 @@ class Texture {
 
     TextureWrap wrap = TextureWrap::Repeat;
     TextureFilter filter = TextureFilter::Bilinear;
+    // Drawn through a chain of halved copies made on upload, so it does not shimmer when
+    // seen small (with bilinear filtering, blending between them too).
+    bool mipmaps = false;
     // Bumped on every write so the GPU copy is refreshed.
     uint64_t version() const { return version_; }
     // Unique for every texture made in this run (copies get a new one), so a GPU copy is
