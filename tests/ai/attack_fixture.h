@@ -15,6 +15,20 @@ using TarvixAISpace::FleeBehaviour;
 // A layer nothing but the attack ray looks at.
 constexpr int kBlockerLayer = 13;
 
+// Keeps itself between an agent's eye and a target: a trigger on a layer only the attack
+// ray (or the line of fire) checks, as an ally would stand in the way of that ray.
+class Shield : public engine::Component {
+    SANDBOX_COMPONENT(Shield, engine::Component)
+
+  public:
+    engine::Handle<TarvixAI> agent;
+    engine::Handle<GameObject> target;
+    void OnUpdate() override {
+        const Vector3 aim = target->transform().position() + Vector3(0, 1.2f, 0);
+        transform().SetPosition(Vector3::Lerp(agent->Eye(), aim, 0.5f));
+    }
+};
+
 // Agents in `alert` that turn to `attack` on sight, with an attack behaviour built in code
 // (so its fields are exactly the defaults unless a test sets them).
 class AttackTest : public AiTest {

@@ -6,20 +6,6 @@
 namespace ai_test {
 namespace {
 
-// Keeps itself between an agent's eye and a target: a trigger on a layer only the attack
-// ray checks, as an ally would stand in the way of that ray.
-class Shield : public engine::Component {
-    SANDBOX_COMPONENT(Shield, engine::Component)
-
-  public:
-    engine::Handle<TarvixAI> agent;
-    engine::Handle<GameObject> target;
-    void OnUpdate() override {
-        const Vector3 aim = target->transform().position() + Vector3(0, 1.2f, 0);
-        transform().SetPosition(Vector3::Lerp(agent->Eye(), aim, 0.5f));
-    }
-};
-
 // One agent at (-5, 0, -5) facing +z with a target ahead; the attack behaviour is built in
 // code, so its distances are the ones set here.
 class EngageTest : public AttackTest {

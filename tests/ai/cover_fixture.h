@@ -6,7 +6,11 @@
 #include "ai/behaviours/cover_shooter_behaviour.h"
 #include "ai/behaviours/going_to_cover_behaviour.h"
 #include "ai/behaviours/tarvix_ai_cover_manager.h"
+#include "ai/register/register_ai_components.h"
 #include "attack_fixture.h"
+#include "content/register_content.h"
+#include "platform/audio/audio.h"
+#include "platform/render/render_system.h"
 
 namespace ai_test {
 
@@ -40,6 +44,25 @@ class CoverTest : public AttackTest {
 
     GameObject& CoverBox(const std::string& name, const Vector3& center, const Vector3& size) {
         return Box(name, center, size, kCoverLayer);
+    }
+
+    // An instance of the game's cover-shooter template (the component types and clips it
+    // names registered first), or null with the load error reported.
+    TarvixAI* TemplateShooter(const Vector3& position) {
+        engine::RegisterPhysicsComponents();
+        engine::RegisterNavigationComponents();
+        engine::RegisterAnimationComponents();
+        engine::RegisterAudioComponents();
+        engine::RegisterRenderComponents();
+        RegisterAiComponents();
+        content::RegisterAnimationAssets();
+        engine::SceneFile::SetDataRoot(AI_TEST_DATA_DIR);
+        auto variant = engine::Template::FromFile("templates/agent_cover.json");
+        engine::LogCapture log;
+        GameObject* object =
+            variant ? variant->Instantiate(scene, position, Quaternion::identity()) : nullptr;
+        EXPECT_NE(object, nullptr) << (log.lines().empty() ? "" : log.lines().front().text);
+        return object ? object->GetComponent<TarvixAI>() : nullptr;
     }
 
     // A cover shooter in `alert`, turning to `attack` on sight, with its cover behaviour.

@@ -5,10 +5,7 @@
 #include <algorithm>
 
 #include "agent_picture.h"
-#include "ai/register/register_ai_components.h"
-#include "content/register_content.h"
 #include "cover_fixture.h"
-#include "platform/audio/audio.h"
 
 namespace ai_test {
 namespace {
@@ -54,14 +51,6 @@ class CoverPictureTest : public CoverTest {
         renderer = AddPictureRenderer(scene, kWidth, kHeight);
         ASSERT_NE(renderer, nullptr);
         scene.SetRendering(false);  // only the picture is drawn
-        engine::RegisterPhysicsComponents();
-        engine::RegisterNavigationComponents();
-        engine::RegisterAnimationComponents();
-        engine::RegisterAudioComponents();
-        engine::RegisterRenderComponents();
-        RegisterAiComponents();
-        content::RegisterAnimationAssets();
-        engine::SceneFile::SetDataRoot(AI_TEST_DATA_DIR);
         Paint(*lowCover, {4, 1, 0.6f});
         Paint(*highCover, {4, 3, 0.6f});
         GameObject& ground = scene.CreateObject("GroundLook");
@@ -87,10 +76,8 @@ class CoverPictureTest : public CoverTest {
             engine::Material::Create(kCover));
     }
 
-    TarvixAI& TemplateShooter(const Vector3& position) {
-        auto variant = engine::Template::FromFile("templates/agent_cover.json");
-        GameObject* object = variant->Instantiate(scene, position, Quaternion::identity());
-        TarvixAI& agent = *object->GetComponent<TarvixAI>();
+    TarvixAI& DressedShooter(const Vector3& position) {
+        TarvixAI& agent = *TemplateShooter(position);
         DressSkeleton(scene, *agent.hipBone, kBody);
         return agent;
     }
@@ -100,8 +87,8 @@ class CoverPictureTest : public CoverTest {
 };
 
 TEST_F(CoverPictureTest, OneShooterCrouchesBehindTheLowCoverAndOneStandsBehindTheHigh) {
-    TarvixAI& low = TemplateShooter({-13, 0, -3});
-    TarvixAI& high = TemplateShooter({-6, 0, -3});
+    TarvixAI& low = DressedShooter({-13, 0, -3});
+    TarvixAI& high = DressedShooter({-6, 0, -3});
     for (TarvixAI* agent : {&low, &high}) {
         ShooterOf(*agent).shootEvery = {60.0f, 60.0f};  // they stay in cover for the picture
     }

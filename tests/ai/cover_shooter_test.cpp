@@ -6,20 +6,6 @@
 namespace ai_test {
 namespace {
 
-// Keeps itself between an agent's eye and a target while active: a trigger on a layer only the
-// line of fire checks, as an ally would stand in the way.
-class LineBlocker : public engine::Component {
-    SANDBOX_COMPONENT(LineBlocker, engine::Component)
-
-  public:
-    engine::Handle<TarvixAI> agent;
-    engine::Handle<GameObject> target;
-    void OnUpdate() override {
-        const Vector3 aim = target->transform().position() + Vector3(0, 1.2f, 0);
-        transform().SetPosition(Vector3::Lerp(agent->Eye(), aim, 0.5f));
-    }
-};
-
 // One shooter east of the wall, 12 m from its target and facing it, with no cover in reach:
 // it fights in the open (attack at first sight, never rolls for cover).
 class OpenFightTest : public CoverTest {
@@ -69,7 +55,7 @@ TEST_F(OpenFightTest, AnAllyInTheLineHoldsTheTurnAndThenItResumes) {
     auto& body = ally.AddComponent<engine::SphereCollider>();
     body.SetRadius(0.4f);
     body.SetTrigger(true);
-    auto& blocker = ally.AddComponent<LineBlocker>();
+    auto& blocker = ally.AddComponent<Shield>();
     blocker.agent = &agent;
     blocker.target = target;
     ally.SetActive(false);

@@ -1,11 +1,7 @@
 // Going to cover: the search, the claim, the cover poses, the blown cover and the hit in cover.
 #include "ai/core/hit_state_behaviour.h"
-#include "ai/register/register_ai_components.h"
-#include "content/register_content.h"
 #include "cover_fixture.h"
-#include "platform/audio/audio.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/render_system.h"
 
 namespace ai_test {
 namespace {
@@ -206,20 +202,10 @@ TEST_F(GoingToCoverTest, ACoverDestroyedBetweenTwoSearchesIsNeverRead) {
 // The game's cover-shooter variant of the agent template: a gun in the right hand, the
 // humanoid's shooting and cover states, cover on layer 14 as in this course.
 TEST_F(GoingToCoverTest, TheTemplateShooterCarriesAGunAndTakesCoverCrouched) {
-    engine::RegisterPhysicsComponents();
-    engine::RegisterNavigationComponents();
-    engine::RegisterAnimationComponents();
-    engine::RegisterAudioComponents();
-    engine::RegisterRenderComponents();
-    RegisterAiComponents();
-    content::RegisterAnimationAssets();
-    engine::SceneFile::SetDataRoot(AI_TEST_DATA_DIR);
-    auto variant = engine::Template::FromFile("templates/agent_cover.json");
-    ASSERT_TRUE(variant);
-    engine::LogCapture log;
-    GameObject* object = variant->Instantiate(scene, {-12, 0, -2}, Quaternion::identity());
-    ASSERT_NE(object, nullptr) << (log.lines().empty() ? "" : log.lines().front().text);
-    TarvixAI& agent = *object->GetComponent<TarvixAI>();
+    TarvixAI* made = TemplateShooter({-12, 0, -2});
+    ASSERT_NE(made, nullptr);
+    TarvixAI& agent = *made;
+    GameObject* object = &agent.gameObject();
     Run(1);
     ASSERT_TRUE(agent.coverShooterMode);
     ASSERT_NE(dynamic_cast<CoverShooterBehaviour*>(agent.coverShooterBehaviour.get()), nullptr);
