@@ -199,6 +199,31 @@ TEST_F(GoingToCoverTest, ACoverDestroyedBetweenTwoSearchesIsNeverRead) {
     EXPECT_EQ(cover.coverProps.cover.get(), &highCover->transform());
 }
 
+TEST_F(GoingToCoverTest, TheChangeOfCoverRollAndTheCoverHeightTool) {
+    TarvixAI& agent = CoverShooter({-12, 0, -2}, 180.0f);
+    Run(1);
+    GoingToCoverBehaviour& cover = CoverOf(agent);
+    cover.FindCover(nullptr);  // finds its cover shooter
+    cover.RemoveCoverOccupation();
+    const std::pair<int, double> odds[] = {
+        {0, 0.0}, {1, 0.0}, {5, 4.0 / 9.0}, {9, 8.0 / 9.0}, {10, 1.0}};
+    for (const auto& [frequency, share] : odds) {
+        ShooterOf(agent).changeCoverFrequency = frequency;
+        int changes = 0;
+        for (int i = 0; i < 900; ++i) {
+            changes += cover.CalculateChangeCoverFrequency() ? 1 : 0;
+        }
+        EXPECT_NEAR(changes / 900.0, share, 0.05) << "frequency " << frequency;
+    }
+    auto& tool = highCover->AddComponent<TarvixAISpace::TarvixAIGetCoverHeight>();
+    tool.GetHeight();
+    EXPECT_FLOAT_EQ(tool.heightOfObject, 3.0f);
+    auto& bare =
+        scene.CreateObject("NoCollider").AddComponent<TarvixAISpace::TarvixAIGetCoverHeight>();
+    bare.GetHeight();
+    EXPECT_FLOAT_EQ(bare.heightOfObject, -1.0f);
+}
+
 // The game's cover-shooter variant of the agent template: a gun in the right hand, the
 // humanoid's shooting and cover states, cover on layer 14 as in this course.
 TEST_F(GoingToCoverTest, TheTemplateShooterCarriesAGunAndTakesCoverCrouched) {
