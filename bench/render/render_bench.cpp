@@ -115,6 +115,42 @@ void BM_InstancedBoxes(benchmark::State& state) {
 }
 BENCHMARK(BM_InstancedBoxes)->Unit(benchmark::kMillisecond);
 
+// 4,000 props of 20 meshes in 2 materials each over 400 x 400 m, seen from the street with
+// the sun's shadows on: a city's street furniture, instanced per mesh and material.
+void BM_CityProps(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    Stage stage;
+    QualitySettings::SetQualityLevel(2);
+    GameObject* eye = stage.scene.Find("Camera");
+    eye->transform().SetPosition({0, 1.7f, -190});
+    eye->transform().SetRotation(Quaternion::identity());
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    for (int i = 0; i < 20; ++i) {
+        meshes.push_back(i % 2 ? Mesh::Cube(0.5f + i * 0.05f) : MeshShapes::Cylinder());
+    }
+    const std::shared_ptr<Material> materials[] = {Material::Create(Color(0.4f, 0.4f, 0.45f)),
+                                                   Material::Create(Color(0.2f, 0.5f, 0.2f))};
+    for (int i = 0; i < 4000; ++i) {
+        GameObject& prop = stage.scene.CreateObject("Prop");
+        prop.transform().SetPosition(
+            {Random::Range(-200.0f, 200.0f), 0.5f, Random::Range(-200.0f, 200.0f)});
+        prop.AddComponent<MeshFilter>().sharedMesh = meshes[i % 20];
+        prop.AddComponent<MeshRenderer>().SetSharedMaterial(materials[(i / 20) % 2]);
+    }
+    stage.Frame();
+    FrameTimes times;
+    for (auto _ : state) {
+        stage.Frame();
+        times.Add(stage.renderer->stats());
+    }
+    Report(state, *stage.renderer, times);
+    QualitySettings::SetQualityLevel(1);
+}
+BENCHMARK(BM_CityProps)->Unit(benchmark::kMillisecond);
+
 // A stick figure of seven bones (hips, chest, head, two arms, two legs), each part a capsule
 // bound rigidly to its bone: 637 vertices.
 struct Humanoid {

@@ -36,7 +36,10 @@ std::vector<InstanceGroup> InstanceBatcher::Group(const std::vector<MeshRenderer
         if (!filter || !filter->sharedMesh || filter->sharedMesh->triangles.empty()) {
             continue;
         }
-        const MeshEntry* mesh = Upload(filter->sharedMesh, instanceBuffer, frame);
+        const MeshEntry* mesh = meshes_.Get(
+            filter->sharedMesh, frame, [instanceBuffer](gl::GpuMesh& gpu, const Mesh& m) {
+                gpu.Upload(gl::VerticesOf(m), m.triangles, instanceBuffer);
+            });
         const Material* material = renderer->sharedMaterial();
         if (!material) {
             material = &fallback;
@@ -56,20 +59,15 @@ std::vector<InstanceGroup> InstanceBatcher::Group(const std::vector<MeshRenderer
     return groups;
 }
 
-MeshEntry* InstanceBatcher::Upload(const std::shared_ptr<Mesh>& mesh, GLuint instanceBuffer,
-                                   int64_t frame) {
-    MeshEntry& entry = meshes_[mesh.get()];
-    const bool stale = entry.source.lock() != mesh;
-    if (stale || entry.gpu.version != mesh->version()) {
-        entry.source = mesh;
-        entry.gpu.Upload(gl::VerticesOf(*mesh), mesh->triangles, instanceBuffer);
-        entry.gpu.version = mesh->version();
-    }
-    entry.lastUsed = frame;
-    return &entry;
+void InstanceBatcher::DropUnused(int64_t frame) {
+    meshes_.DropUnused(frame);
 }
 
-void InstanceBatcher::DropUnused(int64_t frame) {
+void InstanceBatcher::Release() {
+    meshes_.Release();
+}
+
+void GpuMeshCache::DropUnused(int64_t frame) {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.source.expired() || frame - it->second.lastUsed > 120) {
             it->second.gpu.Release();
@@ -80,7 +78,7 @@ void InstanceBatcher::DropUnused(int64_t frame) {
     }
 }
 
-void InstanceBatcher::Release() {
+void GpuMeshCache::Release() {
     for (auto& [key, entry] : meshes_) {
         entry.gpu.Release();
     }

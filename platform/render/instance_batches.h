@@ -21,6 +21,30 @@ struct MeshEntry {
     int64_t lastUsed = 0;
 };
 
+// GPU copies of meshes by the mesh they copy, uploaded again when its version changes, and
+// freed when it is gone or not drawn for 120 frames.
+class GpuMeshCache {
+  public:
+    // The copy of `mesh`, made or refreshed by `upload(gpu, mesh)`; marked used in `frame`.
+    template <class Upload>
+    MeshEntry* Get(const std::shared_ptr<Mesh>& mesh, int64_t frame, Upload upload) {
+        MeshEntry& entry = meshes_[mesh.get()];
+        const bool stale = entry.source.lock() != mesh;
+        if (stale || entry.gpu.version != mesh->version()) {
+            entry.source = mesh;
+            upload(entry.gpu, *mesh);
+            entry.gpu.version = mesh->version();
+        }
+        entry.lastUsed = frame;
+        return &entry;
+    }
+    void DropUnused(int64_t frame);
+    void Release();
+
+  private:
+    std::unordered_map<const Mesh*, MeshEntry> meshes_;
+};
+
 // Renderers sharing a mesh, a material and a layer, drawn as one instanced call.
 struct InstanceGroup {
     const MeshEntry* mesh;
@@ -72,9 +96,7 @@ class InstanceBatcher {
     void Release();
 
   private:
-    MeshEntry* Upload(const std::shared_ptr<Mesh>& mesh, GLuint instanceBuffer, int64_t frame);
-
-    std::unordered_map<const Mesh*, MeshEntry> meshes_;
+    GpuMeshCache meshes_;
 };
 
 }  // namespace engine

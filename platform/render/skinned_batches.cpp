@@ -28,7 +28,7 @@ Vector4 SkinnedSphere(const Bounds& local, const std::vector<Matrix4x4>& matrice
     return Vector4(centre.x, centre.y, centre.z, radius);
 }
 
-bool SameBatch(const SkinnedGroup& group, const SkinnedMeshEntry* mesh, const Material* material,
+bool SameBatch(const SkinnedGroup& group, const MeshEntry* mesh, const Material* material,
                int layer, bool casts, int boneCount) {
     return group.mesh == mesh && group.material == material && group.layer == layer &&
            group.castShadows == casts && group.boneCount == boneCount;
@@ -53,7 +53,10 @@ const std::vector<SkinnedGroup>& SkinnedBatcher::Group(
         if (!renderer->sharedMesh || renderer->sharedMesh->triangles.empty()) {
             continue;
         }
-        const SkinnedMeshEntry* mesh = Upload(renderer->sharedMesh, frame);
+        const MeshEntry* mesh =
+            meshes_.Get(renderer->sharedMesh, frame, [this](gl::GpuMesh& gpu, const Mesh& m) {
+                gpu.UploadSkinned(gl::SkinnedVerticesOf(m), m.triangles, instanceBuffer_);
+            });
         const Material* material = renderer->material ? renderer->material.get() : &fallback;
         const int layer = renderer->gameObject().layer();
         const int boneCount = static_cast<int>(renderer->bones.size());
@@ -132,34 +135,12 @@ void SkinnedBatcher::Bind(const SkinnedGroup& group, const std::vector<uint32_t>
     glBindVertexArray(group.mesh->gpu.vertexArray);
 }
 
-SkinnedMeshEntry* SkinnedBatcher::Upload(const std::shared_ptr<Mesh>& mesh, int64_t frame) {
-    SkinnedMeshEntry& entry = meshes_[mesh.get()];
-    const bool stale = entry.source.lock() != mesh;
-    if (stale || entry.gpu.version != mesh->version()) {
-        entry.source = mesh;
-        entry.gpu.UploadSkinned(gl::SkinnedVerticesOf(*mesh), mesh->triangles, instanceBuffer_);
-        entry.gpu.version = mesh->version();
-    }
-    entry.lastUsed = frame;
-    return &entry;
-}
-
 void SkinnedBatcher::DropUnused(int64_t frame) {
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (it->second.source.expired() || frame - it->second.lastUsed > 120) {
-            it->second.gpu.Release();
-            it = meshes_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    meshes_.DropUnused(frame);
 }
 
 void SkinnedBatcher::Release() {
-    for (auto& [key, entry] : meshes_) {
-        entry.gpu.Release();
-    }
-    meshes_.clear();
+    meshes_.Release();
     groups_.clear();
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteTextures(1, &paletteTexture_);

@@ -8,23 +8,18 @@
 
 #include "platform/math/math.h"
 #include "platform/render/gl_internal.h"
+#include "platform/render/instance_batches.h"
 
 namespace engine {
 
 class Material;
 class SkinnedMeshRenderer;
 
-struct SkinnedMeshEntry {
-    std::weak_ptr<Mesh> source;
-    gl::GpuMesh gpu;
-    int64_t lastUsed = 0;
-};
-
 // Skinned renderers sharing a mesh, a material, a layer, shadow casting and a bone count,
 // drawn as one instanced call. Per instance: where its matrices start in the palette, and a
 // world sphere that holds every vertex however the bones bend it.
 struct SkinnedGroup {
-    const SkinnedMeshEntry* mesh;
+    const MeshEntry* mesh;
     const Material* material;
     int layer;
     bool castShadows;
@@ -51,11 +46,10 @@ class SkinnedBatcher {
     void Release();
 
   private:
-    SkinnedMeshEntry* Upload(const std::shared_ptr<Mesh>& mesh, int64_t frame);
     void AddToPalette(const std::vector<Matrix4x4>& matrices);
     void UploadPalette();
 
-    std::unordered_map<const Mesh*, SkinnedMeshEntry> meshes_;
+    GpuMeshCache meshes_;
     std::vector<SkinnedGroup> groups_;  // kept between frames so their lists keep capacity
     std::vector<float> palette_;        // four floats a texel
     std::vector<Matrix4x4> matrices_;
