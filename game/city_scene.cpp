@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/arena/arena_parts.h"
+#include "game/combat/agent_damage.h"
+#include "game/combat/player_combat.h"
 #include "platform/core/core.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/template.h"
@@ -121,32 +124,71 @@ void ParkVehicles(engine::Scene& scene, TemplateShelf& shelf, const city::CityLa
                  layout.playerStartYaw);
 }
 
-// Agents of each kind where they belong: guards on the pavement near the start, a melee gang
-// in an alley, shooters in the yard with low walls, civilians in the park.
-void PlaceAgents(engine::Scene& scene, TemplateShelf& shelf, const city::CityLayout& layout) {
+// Agents of each kind where they belong, each in its kind's colour: guards walking the
+// pavement round the start, a melee gang in an alley, shooters in the yard with low walls,
+// civilians in the park and a companion beside the player.
+void PlaceAgents(engine::Scene& scene, const city::CityLayout& layout) {
+    using namespace arena;
     const float kerb = layout.settings.kerbHeight;
     const city::Block* home = layout.BlockAt(layout.playerStart.x, layout.playerStart.z);
-    const city::GroundRect pavement = home->area.Inset(layout.settings.pavementWidth * 0.5f);
+    const city::GroundRect ring = home->area.Inset(layout.settings.pavementWidth * 0.5f);
+    const std::vector<Vector3> round = {{ring.minX, kerb, ring.maxZ},
+                                        {ring.maxX, kerb, ring.maxZ},
+                                        {ring.maxX, kerb, ring.minZ},
+                                        {ring.minX, kerb, ring.minZ}};
     for (int i = 0; i < 2; ++i) {
-        Place(scene, shelf, "templates/agent.json",
-              {pavement.minX + 10.0f + i * 14.0f, kerb, pavement.maxZ}, 90.0f);
+        if (TarvixAI* guard =
+                SpawnAgent(scene, "templates/agent.json", "Guard " + std::to_string(i),
+                           round[i * 2], 90.0f, kGuardColor)) {
+            std::vector<Vector3> route(round.begin() + i * 2, round.end());
+            route.insert(route.end(), round.begin(), round.begin() + i * 2);
+            SetRoute(*guard, route);
+            guard->gameObject().AddComponent<AgentDamage>();
+        }
     }
     if (!layout.alleys.empty()) {
         const Vector3 alley = layout.alleys.front().Center(kerb);
         for (int i = 0; i < 3; ++i) {
-            Place(scene, shelf, "templates/agent_melee.json",
-                  alley + Vector3(i * 0.9f - 0.9f, 0, i % 2 * 1.5f), i * 120.0f);
+            if (TarvixAI* fighter = SpawnAgent(
+                    scene, "templates/agent_melee.json", "Melee " + std::to_string(i),
+                    alley + Vector3(i * 0.9f - 0.9f, 0, i % 2 * 1.5f), i * 120.0f, kMeleeColor)) {
+                SetPatrolRadius(*fighter, 4.0f);
+                AddFighterCombat(*fighter);
+            }
         }
     }
     const Vector3 yard = layout.coverYard.Center(kerb);
     for (int i = 0; i < 2; ++i) {
-        Place(scene, shelf, "templates/agent_ranged.json", yard + Vector3(i * 2.0f - 1.0f, 0, 0),
-              i * 180.0f);
+        if (TarvixAI* shooter = SpawnAgent(
+                scene, i == 0 ? "templates/agent_cover.json" : "templates/agent_ranged.json",
+                (i == 0 ? "Cover Shooter " : "Ranged ") + std::to_string(i),
+                yard + Vector3(i * 2.0f - 1.0f, 0, 0), i * 180.0f, kRangedColor)) {
+            SetPatrolRadius(*shooter, 3.0f);
+            AddFighterCombat(*shooter);
+        }
     }
     for (int i = 0; i < 4; ++i) {
         const Vector3 offset(i % 2 ? 8.0f : -8.0f, 0, i < 2 ? 6.0f : -6.0f);
-        Place(scene, shelf, "templates/agent_civilian.json", layout.parkCenter + offset, i * 90.0f);
+        if (TarvixAI* civilian =
+                SpawnAgent(scene, "templates/agent_civilian.json", "Civilian " + std::to_string(i),
+                           layout.parkCenter + offset, i * 90.0f, kCivilianColor)) {
+            SetPatrolRadius(*civilian, 8.0f);
+            civilian->gameObject().AddComponent<AgentDamage>();
+        }
     }
+    SpawnAgent(scene, "templates/agent_companion.json", "Companion",
+               layout.playerStart + Vector3(-1.5f, 0, -2.0f), 0.0f, kCompanionColor);
+}
+
+// The player's health, respawning on the pavement of the start or of the blocks beside it.
+void AddCityCombat(engine::Scene& scene, const city::CityLayout& layout) {
+    const float kerb = layout.settings.kerbHeight;
+    std::vector<Vector3> safePoints = {layout.playerStart + Vector3(0, 0.05f, 0)};
+    const float pitch = layout.settings.blockSize + layout.settings.roadWidth;
+    for (float dz : {-pitch, pitch}) {
+        safePoints.push_back({layout.playerStart.x, kerb + 0.05f, layout.playerStart.z + dz});
+    }
+    AddPlayerCombat(scene, safePoints);
 }
 
 // Cars driving the lanes around the camera, of the everyday kinds.
@@ -175,9 +217,23 @@ bool BuildCityScene(engine::Scene& scene) {
     PlacePlayer(scene, layout);
     TemplateShelf shelf;
     ParkVehicles(scene, shelf, layout);
-    PlaceAgents(scene, shelf, layout);
+    PlaceAgents(scene, layout);
+    AddCityCombat(scene, layout);
     AddTraffic(scene, layout);
     return true;
+}
+
+std::vector<Vector3> CityScriptedTour() {
+    city::CitySettings settings;
+    settings.seed = kCitySeed;
+    const city::CityLayout layout = city::GenerateCity(settings);
+    const city::Block* home = layout.BlockAt(layout.playerStart.x, layout.playerStart.z);
+    const city::GroundRect ring = home->area.Inset(layout.settings.pavementWidth * 0.5f);
+    const float y = layout.settings.kerbHeight;
+    return {{ring.maxX, y, ring.maxZ},
+            {ring.minX, y, ring.maxZ},
+            {ring.minX, y, ring.minZ},
+            {ring.maxX, y, ring.minZ}};
 }
 
 }  // namespace game

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "platform/math/math.h"
 
 namespace engine {
 class Scene;
@@ -14,5 +17,9 @@ inline constexpr uint64_t kCitySeed = 2026;
 // built from kCitySeed, with parked cars, vans and a bike, agents in their territories and
 // pedestrians on the pavements around the player. False when the scene file is refused.
 bool BuildCityScene(engine::Scene& scene);
+
+// The walk a scripted player takes in the city: round the pavement of the start block, where
+// the guards patrol.
+std::vector<engine::Vector3> CityScriptedTour();
 
 }  // namespace game

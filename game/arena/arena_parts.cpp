@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ai/behaviours/attack_state_behaviour.h"
+#include "game/combat/agent_damage.h"
 #include "platform/core/log.h"
 #include "platform/core/mesh.h"
 #include "platform/core/scene.h"
@@ -91,6 +93,21 @@ void SetPatrolRadius(TarvixAI& agent, float radius) {
     agent.waypoints.randomize = true;
     agent.waypoints.loop = false;
     agent.waypoints.randomizeRadius = radius;
+}
+
+// The fighters measure the reach of a blow from their eyes to the enemy's feet, where a
+// called or surprised agent marks it, so the template's 1.2 m never reaches a player whose
+// body the agent cannot walk into.
+constexpr float kMeleeAttackDistance = 1.7f;
+
+void AddFighterCombat(TarvixAI& agent) {
+    if (auto* attack =
+            dynamic_cast<TarvixAISpace::AttackStateBehaviour*>(agent.attackStateBehaviour.get());
+        attack && !attack->ranged) {
+        attack->attackDistance = kMeleeAttackDistance;
+    }
+    agent.gameObject().AddComponent<AgentDamage>();
+    agent.gameObject().AddComponent<AgentAttackDamage>();
 }
 
 }  // namespace game::arena

@@ -21,6 +21,13 @@ constexpr int kAgentLayer = 9;  // "Player" in the game's scenes
 constexpr int kAlertLayer = 11;
 constexpr int kRagdollLayer = 12;
 
+// Each kind of agent in its own colour, so a player tells them apart at a glance.
+inline const engine::Color kGuardColor(0.2f, 0.25f, 0.5f);
+inline const engine::Color kMeleeColor(0.75f, 0.15f, 0.12f);
+inline const engine::Color kRangedColor(0.9f, 0.5f, 0.1f);
+inline const engine::Color kCivilianColor(0.85f, 0.85f, 0.78f);
+inline const engine::Color kCompanionColor(0.2f, 0.65f, 0.3f);
+
 // A solid box of `size` metres centred at `center`, drawn in `color`.
 engine::GameObject& AddBlock(engine::Scene& scene, const std::string& name,
                              const engine::Vector3& center, const engine::Vector3& size,
@@ -39,5 +46,8 @@ void DressAgent(TarvixAI& agent, const engine::Color& color);
 void SetRoute(TarvixAI& agent, const std::vector<engine::Vector3>& route);
 // Random patrol points within `radius` metres of where it stands.
 void SetPatrolRadius(TarvixAI& agent, float radius);
+// Lets the agent take the player's blows and shots and hurt the player with its own; a melee
+// fighter's reach is set for the game's player body.
+void AddFighterCombat(TarvixAI& agent);
 
 }  // namespace game::arena

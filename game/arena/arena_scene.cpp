@@ -28,12 +28,6 @@ const Color kWallColor(0.62f, 0.58f, 0.52f);
 const Color kLowCoverColor(0.45f, 0.36f, 0.25f);
 const Color kHighCoverColor(0.35f, 0.38f, 0.42f);
 const Color kIslandColor(0.3f, 0.5f, 0.6f);
-// Each kind of agent in its own colour, so a player tells them apart at a glance.
-const Color kGuardColor(0.2f, 0.25f, 0.5f);
-const Color kMeleeColor(0.75f, 0.15f, 0.12f);
-const Color kRangedColor(0.9f, 0.5f, 0.1f);
-const Color kCivilianColor(0.85f, 0.85f, 0.78f);
-const Color kCompanionColor(0.2f, 0.65f, 0.3f);
 
 // The yard spans x in [-20, 20] and z in [10, 50]; the player starts south of it.
 constexpr float kWallHeight = 3.0f;
@@ -81,21 +75,6 @@ void BuildYard(engine::Scene& scene) {
     // Too high to step onto and joined to nothing: the mesh on top is an island.
     AddBlock(scene, "Island", {14, 0.75f, 44}, {6, 1.5f, 6}, kIslandColor);
     AddNavVolume(scene, {0, 1, 30}, {44, 6, 44});
-}
-
-// The fighters measure the reach of a blow from their eyes to the enemy's feet, where a
-// called or surprised agent marks it, so the template's 1.2 m never reaches a player whose
-// body the agent cannot walk into.
-constexpr float kMeleeAttackDistance = 1.7f;
-
-void AddFighterCombat(TarvixAI& agent) {
-    if (auto* attack =
-            dynamic_cast<TarvixAISpace::AttackStateBehaviour*>(agent.attackStateBehaviour.get());
-        attack && !attack->ranged) {
-        attack->attackDistance = kMeleeAttackDistance;
-    }
-    agent.gameObject().AddComponent<AgentDamage>();
-    agent.gameObject().AddComponent<AgentAttackDamage>();
 }
 
 void SpawnAgents(engine::Scene& scene) {

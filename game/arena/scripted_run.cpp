@@ -4,11 +4,15 @@
 
 #include "game/arena/arena_watch.h"
 #include "game/arena/scripted_player.h"
+#include "game/city_scene.h"
 #include "game/combat/agent_damage.h"
 #include "game/combat/player_health.h"
 #include "platform/core/scene.h"
 
 namespace game {
+namespace {
+constexpr int kCitySceneIndex = 1;
+}  // namespace
 
 bool AttachScriptedRun(engine::Scene& scene) {
     engine::GameObject* player = scene.Find("Player");
@@ -16,9 +20,13 @@ bool AttachScriptedRun(engine::Scene& scene) {
         return false;
     }
     auto& script = player->AddComponent<ScriptedPlayer>();
-    // In through the south gap, through the inner wall's gap, round the north half and back.
-    script.tour = {{2, 0, 6},    {2, 0, 14}, {-8, 0, 20}, {4, 0, 24}, {4, 0, 33},
-                   {-12, 0, 40}, {4, 0, 44}, {8, 0, 36},  {4, 0, 27}, {12, 0, 18}};
+    if (scene.buildIndex() == kCitySceneIndex) {
+        script.tour = CityScriptedTour();
+    } else {
+        // In through the south gap, through the inner wall's gap, round the north half and back.
+        script.tour = {{2, 0, 6},    {2, 0, 14}, {-8, 0, 20}, {4, 0, 24}, {4, 0, 33},
+                       {-12, 0, 40}, {4, 0, 44}, {8, 0, 36},  {4, 0, 27}, {12, 0, 18}};
+    }
     scene.CreateObject("ArenaWatch").AddComponent<ArenaWatch>();
     return true;
 }

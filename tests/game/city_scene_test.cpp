@@ -99,3 +99,27 @@ TEST(CityHeadless, ShortRunLoadsCleanlyAndIsSummarised) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scripted player walks the guards' pavement and fights: no stall, no non-finite pose, no
+// agent off the mesh outside a ragdoll, and the scene's object count stays bounded.
+TEST(CityRun, AShortScriptedRunFightsWithoutStallsOrLostAgents) {
+    game::RunOptions options;
+    options.headless = true;
+    options.scene = 1;
+    options.seconds = 20.0f;
+    options.seed = 3;
+    options.scriptedPlayer = true;
+    const game::RunSummary summary = game::RunHeadless(options);
+    ASSERT_TRUE(summary.sceneLoaded);
+    const std::string text = game::FormatSummary(options, summary, false);
+    EXPECT_EQ(summary.errors, 0) << text;
+    EXPECT_NE(text.find(" 0 stalls, 0 non-finite poses, 0 frames off the mesh"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("attack "), std::string::npos) << "agents fight the scripted player\n"
+                                                       << text;
+    EXPECT_LT(summary.objects, 4000u) << text;
+}
+
+}  // namespace

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
-#include <fstream>
 
 #include "game/game_scenes.h"
 #include "game/headless_runner.h"

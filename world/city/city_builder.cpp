@@ -268,6 +268,7 @@ class CityAssembler {
 
     void AddStreetLights() {
         GameObject& lights = Child(root_, "Street Lights");
+        BakeAsNotWalkable(lights);
         for (size_t i = 0; i < layout_.streetLights.size(); ++i) {
             const Vector3& foot = layout_.streetLights[i];
             GameObject& light = Child(lights, "Street Light");
@@ -285,8 +286,10 @@ class CityAssembler {
         }
     }
 
+    // Their tops would be islands of mesh no one can climb to.
     void AddProps() {
         GameObject& props = Child(root_, "Props");
+        BakeAsNotWalkable(props);
         for (const Prop& prop : layout_.props) {
             AddProp(props, prop);
         }
@@ -319,7 +322,8 @@ class CityAssembler {
                 break;
             case PropKind::CoverWall:
                 SolidBox(parent, "Cover Wall", p + Vector3(0, 0.55f, 0), {3.0f, 1.1f, 0.4f},
-                         "City Concrete", prop.yaw);
+                         "City Concrete", prop.yaw)
+                    .SetLayer(kCoverLayer);
                 break;
             case PropKind::Bollard:
                 SolidBox(parent, "Bollard", p + Vector3(0, 0.45f, 0), {0.25f, 0.9f, 0.25f},

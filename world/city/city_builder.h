@@ -8,6 +8,8 @@ namespace city {
 // The layer the city's solid pieces go on: the scenes' "Ground" layer, which the player's
 // ground check and the wheels stand on.
 inline constexpr int kGroundLayer = 8;
+// The layer cover shooters look for cover on; the yard's low walls stand on it.
+inline constexpr int kCoverLayer = 14;
 
 // The navigation settings the city bakes with: the default walker on 0.3 m cells, coarse
 // enough for a 400 m city to bake in a few hundred milliseconds and fine enough for its
