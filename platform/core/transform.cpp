@@ -10,6 +10,7 @@
 namespace engine {
 namespace {
 uint64_t nextStamp = 1;
+uint64_t hierarchyChanges = 0;
 
 bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -240,6 +241,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     parent_ = parent;
     if (parent_) {
         parent_->children_.push_back(this);
+        ++hierarchyChanges;
     }
     if (worldPositionStays) {
         if (parent_) {
@@ -260,7 +262,12 @@ void Transform::DetachFromParent() {
     if (parent_) {
         std::erase(parent_->children_, this);
         parent_ = nullptr;
+        ++hierarchyChanges;
     }
+}
+
+uint64_t Transform::hierarchyVersion() {
+    return hierarchyChanges;
 }
 
 Transform& Transform::root() {

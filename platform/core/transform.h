@@ -90,6 +90,9 @@ class Transform : public Component {
     // Increases whenever this transform's world pose may have changed (its own or an
     // ancestor's write). Systems compare it with the stamp they last saw.
     uint64_t changeStamp() const;
+    // Increases whenever any transform gains, loses or changes its parent: systems that cache
+    // what lies above an object check it before trusting their cache.
+    static uint64_t hierarchyVersion();
 
   private:
     friend class GameObject;

@@ -186,26 +186,45 @@ std::unique_ptr<btConvexHullShape> HullOf(const Mesh& mesh, const Vector3& scale
 
 }  // namespace
 
-ShapeKey KeyOf(const Collider& collider) {
+// Called for every collider at every step, so it reads the fields by the shape's kind
+// rather than by type lookups.
+ShapeKey KeyOf(const ColliderState& state) {
+    const Collider& collider = *state.owner;
     ShapeKey key;
     const Vector3& c = collider.center;
     key.sizes = {c.x, c.y, c.z, 0, 0, 0, 0, 0, 0, 0};
-    float radius = 0, height = 0;
-    int direction = 1;
-    if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
-        key.sizes[3] = box->size.x;
-        key.sizes[4] = box->size.y;
-        key.sizes[5] = box->size.z;
-    } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
-        key.sizes[3] = sphere->radius;
-    } else if (CapsuleParameters(collider, radius, height, direction)) {
-        key.sizes[3] = radius;
-        key.sizes[4] = height;
-        key.sizes[5] = static_cast<float>(direction);
-    } else if (const auto* mesh = dynamic_cast<const MeshCollider*>(&collider)) {
-        key.mesh = mesh->mesh.get();
-        key.meshVersion = mesh->mesh ? mesh->mesh->version() : 0;
-        key.convex = mesh->convex;
+    switch (collider.shape()) {
+        case ColliderShape::Box: {
+            const Vector3& size = static_cast<const BoxCollider&>(collider).size;
+            key.sizes[3] = size.x;
+            key.sizes[4] = size.y;
+            key.sizes[5] = size.z;
+            break;
+        }
+        case ColliderShape::Sphere:
+            key.sizes[3] = static_cast<const SphereCollider&>(collider).radius;
+            break;
+        case ColliderShape::Capsule:
+            if (state.controller) {
+                const auto& controller = static_cast<const CharacterController&>(collider);
+                key.sizes[3] = controller.radius;
+                key.sizes[4] = controller.height;
+                key.sizes[5] = 1.0f;
+            } else {
+                const auto& capsule = static_cast<const CapsuleCollider&>(collider);
+                key.sizes[3] = capsule.radius;
+                key.sizes[4] = capsule.height;
+                key.sizes[5] = static_cast<float>(capsule.direction);
+            }
+            break;
+        case ColliderShape::ConvexMesh:
+        case ColliderShape::TriangleMesh: {
+            const auto& mesh = static_cast<const MeshCollider&>(collider);
+            key.mesh = mesh.mesh.get();
+            key.meshVersion = mesh.mesh ? mesh.mesh->version() : 0;
+            key.convex = mesh.convex;
+            break;
+        }
     }
     return key;
 }
@@ -214,7 +233,7 @@ void WorldState::BuildShape(ColliderState& state) {
     const Collider& collider = *state.owner;
     const Vector3 s = AbsoluteScale(collider.transform());
     state.builtScale = s;
-    state.key = KeyOf(collider);
+    state.key = KeyOf(state);
     state.shape.reset();
     state.meshArray.reset();
     float radius = 0, height = 0;
@@ -356,8 +375,10 @@ Bounds Collider::bounds() const {
     float radius = 0, height = 0;
     int direction = 1;
     Bounds result(frame.origin, Vector3::zero());
-    if (const auto* box = dynamic_cast<const BoxCollider*>(this)) {
-        const Vector3 half = detail::Multiply(box->size, frame.scale) * 0.5f;
+    // Rays ask this of every collider they hit, so the kind is read without type lookups.
+    if (shape() == ColliderShape::Box) {
+        const Vector3 half =
+            detail::Multiply(static_cast<const BoxCollider*>(this)->size, frame.scale) * 0.5f;
         Vector3 extents;
         for (int axis = 0; axis < 3; ++axis) {
             Vector3 local;
@@ -391,8 +412,10 @@ Vector3 Collider::ClosestPoint(const Vector3& point) const {
     const ShapeFrame frame(*this);
     float radius = 0, height = 0;
     int direction = 1;
-    if (const auto* box = dynamic_cast<const BoxCollider*>(this)) {
-        const Vector3 half = detail::Multiply(box->size, frame.scale) * 0.5f;
+    // Rays ask this of every collider they hit, so the kind is read without type lookups.
+    if (shape() == ColliderShape::Box) {
+        const Vector3 half =
+            detail::Multiply(static_cast<const BoxCollider*>(this)->size, frame.scale) * 0.5f;
         const Vector3 local = frame.ToLocal(point);
         const Vector3 clamped(std::clamp(local.x, -half.x, half.x),
                               std::clamp(local.y, -half.y, half.y),
@@ -400,8 +423,9 @@ Vector3 Collider::ClosestPoint(const Vector3& point) const {
         const bool inside = clamped.x == local.x && clamped.y == local.y && clamped.z == local.z;
         return inside ? point : frame.origin + frame.rotation * clamped;
     }
-    if (const auto* sphere = dynamic_cast<const SphereCollider*>(this)) {
-        const float r = sphere->radius * detail::MaxComponent(frame.scale);
+    if (shape() == ColliderShape::Sphere) {
+        const float r =
+            static_cast<const SphereCollider*>(this)->radius * detail::MaxComponent(frame.scale);
         const Vector3 offset = point - frame.origin;
         if (offset.sqrMagnitude() <= r * r) {
             return point;

@@ -64,7 +64,8 @@ struct ShapeKey {
     bool convex = false;
     bool operator==(const ShapeKey&) const = default;
 };
-ShapeKey KeyOf(const Collider& collider);
+struct ColliderState;
+ShapeKey KeyOf(const ColliderState& state);
 
 // A collider's Bullet side. A trigger, a static collider and a character controller own a
 // collision object; a solid collider under a rigid body is a child of the body's compound.
@@ -182,6 +183,13 @@ struct WorldState {
     bool sleepingAllowed = true;
     int64_t steps = 0;
     Scene* stepScene = nullptr;  // the scene whose fixed step is running
+    uint64_t hierarchySeen = 0;  // Transform::hierarchyVersion() at the last full sync
+    bool syncingAll = false;     // bodies are re-sorted after the sync's walk, not during it
+    bool bodiesUnsorted = false;
+    // Bumped when a body or wheel joins or leaves: the wheels' bodies are then found again.
+    uint64_t wheelLinksVersion = 1;
+    uint64_t wheelLinksSeen = 0;
+    uint64_t wheelsHierarchySeen = 0;
 
     std::vector<ContactRecord> previousContacts;
     std::vector<ContactRecord> currentContacts;
@@ -221,7 +229,9 @@ struct WorldState {
     void RefreshJoints();
     // Rebuilds the joints of a body whose frame changed (centre of mass, shape).
     void ResetJointsOf(const BodyState& body);
-    void SyncCollider(ColliderState& state);
+    // `parentsMayHaveChanged` false skips looking for a new owning body (no reparenting
+    // happened since the last sync).
+    void SyncCollider(ColliderState& state, bool parentsMayHaveChanged = true);
     void SyncBody(BodyState& body);
     void SyncAll();
     void SortBodies();  // parents before children, for the write-back
@@ -230,6 +240,7 @@ struct WorldState {
     // The step.
     void Step(float seconds);
     void StepWheels(float seconds);
+    void LinkWheels();
     void ApplyForces();
     void ClampFastBodies();
     void CollectContacts();

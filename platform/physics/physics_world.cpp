@@ -81,6 +81,19 @@ struct RemoveRefused : btOverlapCallback {
     }
 };
 
+// Metres of room around a moving static collider's broadphase box.
+constexpr float kMovingStaticRoom = 0.25f;
+
+bool BoxInside(const btVector3& low, const btVector3& high, const btVector3& outerLow,
+               const btVector3& outerHigh) {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (low[axis] < outerLow[axis] || high[axis] > outerHigh[axis]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int DepthOf(const Transform& transform) {
     int depth = 0;
     for (const Transform* t = transform.parent(); t; t = t->parent()) {
@@ -122,6 +135,9 @@ WorldState::WorldState(PhysicsWorld& owner)
     filter = std::make_unique<LayerFilter>(*this);
     world.getPairCache()->setOverlapFilterCallback(filter.get());
     world.setGravity(ToBt(gravity));
+    // Bullet would recompute every static object's box each step; ours are placed when they
+    // move (PlaceObject, TeleportBody), so only awake objects need Bullet's update.
+    world.setForceUpdateAllAabbs(false);
     gCompoundChildShapePairCallback = &ChildShapesCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
     querySphere = std::make_unique<btSphereShape>(0.5);
@@ -222,6 +238,7 @@ void WorldState::AddBody(Rigidbody& rigidbody) {
     body.maxAngularVelocity = rigidbody.maxAngularVelocity;
     body.canSleep = rigidbody.canSleep;
     bodies.push_back(&body);
+    ++wheelLinksVersion;
     SortBodies();
     ApplyBodySettings(body);
     UpdateMassProperties(body);
@@ -244,6 +261,7 @@ void WorldState::RemoveBody(Rigidbody& rigidbody) {
     RefreshJoints();
     world.removeRigidBody(body.body.get());
     bodies.erase(std::find(bodies.begin(), bodies.end(), &body));
+    ++wheelLinksVersion;
     std::vector<ColliderState*> moving = body.colliders;
     moving.insert(moving.end(), body.triggers.begin(), body.triggers.end());
     for (ColliderState* state : moving) {
@@ -497,6 +515,7 @@ void WorldState::TeleportBody(BodyState& body) {
     world.updateSingleAabb(body.body.get());
     for (ColliderState* trigger : body.triggers) {
         PlaceObject(*trigger);
+        trigger->seenStamp = trigger->owner->transform().changeStamp();
     }
 }
 
@@ -516,10 +535,30 @@ void WorldState::PlaceObject(ColliderState& state) {
     if (!state.object) {
         return;
     }
-    state.object->setWorldTransform(ColliderFrame(state));
-    if (state.object->getBroadphaseHandle()) {
-        world.updateSingleAabb(state.object.get());
+    btCollisionObject& object = *state.object;
+    object.setWorldTransform(ColliderFrame(state));
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!proxy) {
+        return;
     }
+    if (state.attached || state.controller) {
+        world.updateSingleAabb(&object);  // awake objects: Bullet refreshes them each step too
+        return;
+    }
+    // A collider without a body that moves (an agent's capsule, walked every frame) gets a
+    // box with room around it, so that most moves leave the broadphase tree and its pairs
+    // alone. Queries and contacts test the shapes themselves, so the room changes no result.
+    btVector3 low, high;
+    state.shape->getAabb(object.getWorldTransform(), low, high);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    low -= threshold;
+    high += threshold;
+    if (BoxInside(low, high, proxy->m_aabbMin, proxy->m_aabbMax)) {
+        return;
+    }
+    const btVector3 room(kMovingStaticRoom, kMovingStaticRoom, kMovingStaticRoom);
+    broadphase.setAabb(proxy, low - room, high + room, &dispatcher);
 }
 
 // ---- Per-step synchronisation -----------------------------------------------------------
@@ -561,7 +600,11 @@ void WorldState::SyncBody(BodyState& body) {
         const int depth = DepthOf(rigidbody.transform());
         if (depth != body.depth) {
             body.depth = depth;
-            SortBodies();
+            if (syncingAll) {
+                bodiesUnsorted = true;
+            } else {
+                SortBodies();
+            }
         }
     }
 }
@@ -571,16 +614,16 @@ void WorldState::SortBodies() {
                      [](const BodyState* a, const BodyState* b) { return a->depth < b->depth; });
 }
 
-void WorldState::SyncCollider(ColliderState& state) {
+void WorldState::SyncCollider(ColliderState& state, bool parentsMayHaveChanged) {
     Collider& collider = *state.owner;
     const uint64_t stamp = collider.transform().changeStamp();
     const bool moved = stamp != state.seenStamp;
     const bool rescaled = moved && AbsoluteScale(collider.transform()) != state.builtScale;
     // A move may also be a new parent: the collider then belongs to another body (or none).
-    const bool rehomed =
-        moved && !state.controller && NearestBodyInWorld(collider, *this) != state.attached;
+    const bool rehomed = moved && parentsMayHaveChanged && !state.controller &&
+                         NearestBodyInWorld(collider, *this) != state.attached;
     if (rescaled || rehomed || collider.gameObject().layer() != state.layer ||
-        collider.isTrigger != state.trigger || KeyOf(collider) != state.key) {
+        collider.isTrigger != state.trigger || KeyOf(state) != state.key) {
         Detach(state);
         BuildShape(state);
         Attach(state);
@@ -612,17 +655,27 @@ void WorldState::SyncCollider(ColliderState& state) {
     }
 }
 
+// Every record is visited, since scene code may have written a field, but a record that
+// neither moved nor changed costs a few comparisons. Syncing adds or removes no record, so
+// the lists are walked in place.
 void WorldState::SyncAll() {
     ++syncCount;
-    for (BodyState* body : std::vector<BodyState*>(bodies)) {
+    syncingAll = true;
+    for (BodyState* body : bodies) {
         SyncBody(*body);
     }
-    RefreshJoints();  // a connected body set or changed since the joint was enabled
-    for (ColliderState* state : std::vector<ColliderState*>(colliders)) {
-        if (state->world == this) {
-            SyncCollider(*state);
-        }
+    syncingAll = false;
+    if (bodiesUnsorted) {
+        bodiesUnsorted = false;
+        SortBodies();
     }
+    RefreshJoints();  // a connected body set or changed since the joint was enabled
+    const uint64_t hierarchy = Transform::hierarchyVersion();
+    const bool reparented = hierarchy != hierarchySeen;
+    for (ColliderState* state : colliders) {
+        SyncCollider(*state, reparented);
+    }
+    hierarchySeen = hierarchy;
 }
 
 void WorldState::WriteBack() {
@@ -635,15 +688,19 @@ void WorldState::WriteBack() {
         const Vector3 position = FromBt(frame.getOrigin()) - rotation * body->centerOfMass;
         body->transform().SetPositionAndRotation(position, rotation);
     }
+    // Only the poses written above moved anything, and a collider moved only if its body did.
     for (BodyState* body : bodies) {
-        body->seenStamp = body->transform().changeStamp();
+        const uint64_t stamp = body->transform().changeStamp();
+        if (stamp == body->seenStamp) {
+            continue;
+        }
+        body->seenStamp = stamp;
+        for (ColliderState* state : body->colliders) {
+            state->seenStamp = state->owner->transform().changeStamp();
+        }
         for (ColliderState* trigger : body->triggers) {
             PlaceObject(*trigger);
-        }
-    }
-    for (ColliderState* state : colliders) {
-        if (state->attached) {
-            state->seenStamp = state->owner->transform().changeStamp();
+            trigger->seenStamp = trigger->owner->transform().changeStamp();
         }
     }
 }

@@ -201,6 +201,7 @@ void WorldState::AddWheel(WheelCollider& wheel) {
     state.world = this;
     state.travel = std::max(wheel.suspensionDistance, 0.0f);
     wheels.push_back(&state);
+    ++wheelLinksVersion;
 }
 
 void WorldState::RemoveWheel(WheelCollider& wheel) {
@@ -211,9 +212,19 @@ void WorldState::RemoveWheel(WheelCollider& wheel) {
     std::erase(wheels, &state);
     state.world = nullptr;
     state.grounded = false;
+    state.body = nullptr;
+    ++wheelLinksVersion;
 }
 
-void WorldState::StepWheels(float seconds) {
+// Which body each wheel carries changes only with the hierarchy or the world's bodies and
+// wheels, so the search up the hierarchy runs only then.
+void WorldState::LinkWheels() {
+    const uint64_t hierarchy = Transform::hierarchyVersion();
+    if (hierarchy == wheelsHierarchySeen && wheelLinksVersion == wheelLinksSeen) {
+        return;
+    }
+    wheelsHierarchySeen = hierarchy;
+    wheelLinksSeen = wheelLinksVersion;
     for (BodyState* body : bodies) {
         body->wheelCount = 0;
     }
@@ -227,6 +238,10 @@ void WorldState::StepWheels(float seconds) {
             }
         }
     }
+}
+
+void WorldState::StepWheels(float seconds) {
+    LinkWheels();
     for (WheelState* state : wheels) {
         WheelCollider& wheel = *state->owner;
         Rigidbody* rigidbody = state->body;

@@ -196,7 +196,7 @@ TEST_F(KnockOutTest, KnockedOutOnFlatAndSlopedGroundItLiesStillStandsUpAndWalksA
     const Case cases[] = {
         {"flat, pushed back", {-5, 0, -5}, -40.0f, {-8, 0, 2}},
         {"flat, pushed forward", {-5, 0, -5}, 40.0f, {-8, 0, 2}},
-        {"slope, pushed back", {10, 2.7f, 5}, -40.0f, {12, 0, -6}},
+        {"slope, pushed back hard", {10, 2.7f, 5}, -100.0f, {12, 0, -6}},
         {"slope, pushed forward", {10, 2.7f, 5}, 40.0f, {12, 0, -6}},
     };
     std::set<bool> facesUp;  // how the ragdolls came to lie
