@@ -1,5 +1,6 @@
 // Contact and trigger events: Bullet keeps manifolds but no begin or end, so each step's
-// touching pairs are compared with the previous step's.
+// touching pairs are compared with the previous step's. The records, their points and the
+// events live in buffers the world keeps, so a steady step allocates nothing.
 #include <algorithm>
 
 #include "platform/core/game_object.h"
@@ -26,20 +27,6 @@ bool SamePair(const ContactRecord& x, const ContactRecord& y) {
     return x.a == y.a && x.b == y.b;
 }
 
-enum class Phase { Begin, Stay, End };
-
-// An event to deliver, holding handles so that callbacks may destroy or disable anything.
-struct PendingEvent {
-    Phase phase;
-    bool trigger;
-    Handle<Collider> a;
-    Handle<Collider> b;
-    Vector3 velocityA;
-    Vector3 velocityB;
-    Vector3 impulse;
-    std::vector<ContactPoint> points;  // as seen from a
-};
-
 Vector3 VelocityOf(const ColliderState& state) {
     if (state.controller) {
         return state.controllerVelocity;
@@ -50,26 +37,29 @@ Vector3 VelocityOf(const ColliderState& state) {
     return Vector3::zero();
 }
 
-// The objects whose components hear about a collider's contacts: its own object and, for a
-// child collider, its rigid body's object.
-void Receivers(Collider& collider, std::vector<Handle<Component>>& out) {
+// The components that hear about a collider's contacts, as handles, since each call may
+// destroy or disable anything.
+void Receivers(Collider& collider, std::vector<Component*>& scratch,
+               std::vector<Handle<Component>>& out) {
     out.clear();
     GameObject& own = collider.gameObject();
-    for (Component* component : own.components()) {
+    own.GetComponents(scratch);
+    for (Component* component : scratch) {
         out.emplace_back(component);
     }
     Rigidbody* body = collider.attachedRigidbody();
     if (body && &body->gameObject() != &own) {
-        for (Component* component : body->gameObject().components()) {
+        body->gameObject().GetComponents(scratch);
+        for (Component* component : scratch) {
             out.emplace_back(component);
         }
     }
 }
 
-Collision CollisionFor(Collider& self, Collider& other, const Vector3& selfVelocity,
-                       const Vector3& otherVelocity, const Vector3& impulse,
-                       const std::vector<ContactPoint>& points, bool flip) {
-    Collision collision;
+// Fills `collision` (its point list keeps its capacity from call to call).
+void FillCollision(Collision& collision, Collider& self, Collider& other,
+                   const Vector3& selfVelocity, const Vector3& otherVelocity,
+                   const Vector3& impulse, const ContactPoint* points, uint32_t count, bool flip) {
     collision.collider = &other;
     collision.rigidbody = other.attachedRigidbody();
     collision.gameObject =
@@ -77,68 +67,13 @@ Collision CollisionFor(Collider& self, Collider& other, const Vector3& selfVeloc
     collision.transform = &collision.gameObject->transform();
     collision.relativeVelocity = otherVelocity - selfVelocity;
     collision.impulse = flip ? -impulse : impulse;
-    collision.contacts.reserve(points.size());
-    for (const ContactPoint& point : points) {
-        ContactPoint seen = point;
-        seen.normal = flip ? -point.normal : point.normal;
+    collision.contacts.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        ContactPoint seen = points[i];
+        seen.normal = flip ? -points[i].normal : points[i].normal;
         seen.thisCollider = &self;
         seen.otherCollider = &other;
         collision.contacts.push_back(seen);
-    }
-    return collision;
-}
-
-void Deliver(Scene& scene, const PendingEvent& event, Collider& self, Collider& other, bool selfIsA,
-             std::vector<Handle<Component>>& receivers) {
-    Receivers(self, receivers);
-    if (event.trigger) {
-        Handle<Collider> otherHandle(other);
-        for (const Handle<Component>& handle : receivers) {
-            Component* component = handle.get();
-            if (!component || !otherHandle) {
-                continue;
-            }
-            switch (event.phase) {
-                case Phase::Begin:
-                    scene.Guarded(*component, "OnTriggerBegin",
-                                  [&] { component->OnTriggerBegin(*otherHandle); });
-                    break;
-                case Phase::Stay:
-                    scene.Guarded(*component, "OnTriggerStay",
-                                  [&] { component->OnTriggerStay(*otherHandle); });
-                    break;
-                case Phase::End:
-                    scene.Guarded(*component, "OnTriggerEnd",
-                                  [&] { component->OnTriggerEnd(*otherHandle); });
-                    break;
-            }
-        }
-        return;
-    }
-    const Collision collision = selfIsA
-                                    ? CollisionFor(self, other, event.velocityA, event.velocityB,
-                                                   event.impulse, event.points, false)
-                                    : CollisionFor(self, other, event.velocityB, event.velocityA,
-                                                   event.impulse, event.points, true);
-    for (const Handle<Component>& handle : receivers) {
-        Component* component = handle.get();
-        if (!component) {
-            continue;
-        }
-        switch (event.phase) {
-            case Phase::Begin:
-                scene.Guarded(*component, "OnCollisionBegin",
-                              [&] { component->OnCollisionBegin(collision); });
-                break;
-            case Phase::Stay:
-                scene.Guarded(*component, "OnCollisionStay",
-                              [&] { component->OnCollisionStay(collision); });
-                break;
-            case Phase::End:
-                scene.Guarded(*component, "OnCollisionEnd",
-                              [&] { component->OnCollisionEnd(collision); });
-                break;
-        }
     }
 }
 
@@ -146,6 +81,7 @@ void Deliver(Scene& scene, const PendingEvent& event, Collider& self, Collider& 
 
 void WorldState::CollectContacts() {
     currentContacts.clear();
+    gatheredPoints.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
@@ -167,6 +103,8 @@ void WorldState::CollectContacts() {
         const bool swap = a->order > b->order;
         record.a = swap ? b : a;
         record.b = swap ? a : b;
+        record.firstPoint = static_cast<uint32_t>(gatheredPoints.size());
+        record.pointCount = static_cast<uint32_t>(count);
         // Bullet's normal points from body 1 towards body 0; ours from b towards a.
         const float towardsA = swap ? -1.0f : 1.0f;
         bool overlapping = false;
@@ -179,47 +117,55 @@ void WorldState::CollectContacts() {
             contact.normal = FromBt(point.m_normalWorldOnB) * towardsA;
             contact.separation = static_cast<float>(point.getDistance());
             record.impulse += contact.normal * static_cast<float>(point.getAppliedImpulse());
-            record.points.push_back(contact);
+            gatheredPoints.push_back(contact);
         }
         if (record.trigger && !overlapping) {
+            gatheredPoints.resize(record.firstPoint);
             continue;
         }
-        currentContacts.push_back(std::move(record));
+        currentContacts.push_back(record);
     }
     std::sort(currentContacts.begin(), currentContacts.end(), PairLess);
-    // A pair may have several manifolds (compound children, several shapes): merge them.
-    std::vector<ContactRecord> merged;
-    merged.reserve(currentContacts.size());
-    for (ContactRecord& record : currentContacts) {
-        if (!merged.empty() && SamePair(merged.back(), record)) {
-            merged.back().impulse += record.impulse;
-            merged.back().points.insert(merged.back().points.end(), record.points.begin(),
-                                        record.points.end());
+    // A pair may have several manifolds (compound children, several shapes): merge them, each
+    // pair's points side by side.
+    mergedContacts.clear();
+    contactPoints.clear();
+    for (const ContactRecord& record : currentContacts) {
+        if (mergedContacts.empty() || !SamePair(mergedContacts.back(), record)) {
+            mergedContacts.push_back(record);
+            mergedContacts.back().firstPoint = static_cast<uint32_t>(contactPoints.size());
+            mergedContacts.back().pointCount = 0;
         } else {
-            merged.push_back(std::move(record));
+            mergedContacts.back().impulse += record.impulse;
         }
+        const auto from = gatheredPoints.begin() + record.firstPoint;
+        contactPoints.insert(contactPoints.end(), from, from + record.pointCount);
+        mergedContacts.back().pointCount += record.pointCount;
     }
-    currentContacts.swap(merged);
+    currentContacts.swap(mergedContacts);
 }
 
 void WorldState::DispatchContacts() {
-    std::vector<PendingEvent> events;
-    auto add = [&events](Phase phase, const ContactRecord& record) {
-        events.push_back(PendingEvent{
-            phase, record.trigger, Handle<Collider>(record.a->owner),
-            Handle<Collider>(record.b->owner), VelocityOf(*record.a), VelocityOf(*record.b),
-            record.impulse, phase == Phase::End ? std::vector<ContactPoint>{} : record.points});
+    std::vector<ContactEvent>& events = eventScratch;
+    events.clear();
+    auto add = [&events](ContactPhase phase, const ContactRecord& record) {
+        const bool withPoints = phase != ContactPhase::End;
+        events.push_back(ContactEvent{phase, record.trigger, Handle<Collider>(record.a->owner),
+                                      Handle<Collider>(record.b->owner), VelocityOf(*record.a),
+                                      VelocityOf(*record.b), record.impulse,
+                                      withPoints ? record.firstPoint : 0u,
+                                      withPoints ? record.pointCount : 0u});
     };
     size_t p = 0, c = 0;
     while (p < previousContacts.size() || c < currentContacts.size()) {
         if (c == currentContacts.size() ||
             (p < previousContacts.size() && PairLess(previousContacts[p], currentContacts[c]))) {
-            add(Phase::End, previousContacts[p++]);
+            add(ContactPhase::End, previousContacts[p++]);
         } else if (p == previousContacts.size() ||
                    PairLess(currentContacts[c], previousContacts[p])) {
-            add(Phase::Begin, currentContacts[c++]);
+            add(ContactPhase::Begin, currentContacts[c++]);
         } else {
-            add(Phase::Stay, currentContacts[c++]);
+            add(ContactPhase::Stay, currentContacts[c++]);
             ++p;
         }
     }
@@ -229,16 +175,76 @@ void WorldState::DispatchContacts() {
     if (!scene) {
         return;
     }
-    for (const PendingEvent& event : events) {
+    for (size_t i = 0; i < events.size(); ++i) {
+        const ContactEvent event = events[i];  // a copy: callbacks may add colliders
         Collider* a = event.a.get();
         Collider* b = event.b.get();
         if (a && b) {
-            Deliver(*scene, event, *a, *b, true, receiverScratch);
+            Deliver(*scene, event, *a, *b, true);
         }
         a = event.a.get();
         b = event.b.get();
         if (a && b) {
-            Deliver(*scene, event, *b, *a, false, receiverScratch);
+            Deliver(*scene, event, *b, *a, false);
+        }
+    }
+}
+
+void WorldState::Deliver(Scene& scene, const ContactEvent& event, Collider& self, Collider& other,
+                         bool selfIsA) {
+    std::vector<Handle<Component>>& receivers = receiverScratch;
+    Receivers(self, componentScratch, receivers);
+    if (event.trigger) {
+        Handle<Collider> otherHandle(other);
+        for (const Handle<Component>& handle : receivers) {
+            Component* component = handle.get();
+            if (!component || !otherHandle) {
+                continue;
+            }
+            switch (event.phase) {
+                case ContactPhase::Begin:
+                    scene.Guarded(*component, "OnTriggerBegin",
+                                  [&] { component->OnTriggerBegin(*otherHandle); });
+                    break;
+                case ContactPhase::Stay:
+                    scene.Guarded(*component, "OnTriggerStay",
+                                  [&] { component->OnTriggerStay(*otherHandle); });
+                    break;
+                case ContactPhase::End:
+                    scene.Guarded(*component, "OnTriggerEnd",
+                                  [&] { component->OnTriggerEnd(*otherHandle); });
+                    break;
+            }
+        }
+        return;
+    }
+    Collision& collision = collisionScratch;
+    const ContactPoint* points = contactPoints.data() + event.firstPoint;
+    if (selfIsA) {
+        FillCollision(collision, self, other, event.velocityA, event.velocityB, event.impulse,
+                      points, event.pointCount, false);
+    } else {
+        FillCollision(collision, self, other, event.velocityB, event.velocityA, event.impulse,
+                      points, event.pointCount, true);
+    }
+    for (const Handle<Component>& handle : receivers) {
+        Component* component = handle.get();
+        if (!component) {
+            continue;
+        }
+        switch (event.phase) {
+            case ContactPhase::Begin:
+                scene.Guarded(*component, "OnCollisionBegin",
+                              [&] { component->OnCollisionBegin(collision); });
+                break;
+            case ContactPhase::Stay:
+                scene.Guarded(*component, "OnCollisionStay",
+                              [&] { component->OnCollisionStay(collision); });
+                break;
+            case ContactPhase::End:
+                scene.Guarded(*component, "OnCollisionEnd",
+                              [&] { component->OnCollisionEnd(collision); });
+                break;
         }
     }
 }

@@ -157,8 +157,25 @@ struct ContactRecord {
     ColliderState* a = nullptr;  // lower order first
     ColliderState* b = nullptr;
     bool trigger = false;
-    Vector3 impulse;                   // on a, from b
-    std::vector<ContactPoint> points;  // as seen from a
+    Vector3 impulse;          // on a, from b
+    uint32_t firstPoint = 0;  // its points (as seen from a) in the world's contactPoints
+    uint32_t pointCount = 0;
+};
+
+enum class ContactPhase : uint8_t { Begin, Stay, End };
+
+// A contact event waiting for delivery, holding handles so that callbacks may destroy or
+// disable anything.
+struct ContactEvent {
+    ContactPhase phase = ContactPhase::Begin;
+    bool trigger = false;
+    Handle<Collider> a;
+    Handle<Collider> b;
+    Vector3 velocityA;
+    Vector3 velocityB;
+    Vector3 impulse;
+    uint32_t firstPoint = 0;  // in the world's contactPoints; none for an end
+    uint32_t pointCount = 0;
 };
 
 // The whole world: Bullet objects, our registries and the contact bookkeeping.
@@ -193,7 +210,14 @@ struct WorldState {
 
     std::vector<ContactRecord> previousContacts;
     std::vector<ContactRecord> currentContacts;
+    // Buffers the contact bookkeeping reuses from step to step.
+    std::vector<ContactPoint> contactPoints;   // this step's points, pair by pair
+    std::vector<ContactPoint> gatheredPoints;  // manifold by manifold, before merging
+    std::vector<ContactRecord> mergedContacts;
+    std::vector<ContactEvent> eventScratch;
+    std::vector<Component*> componentScratch;
     std::vector<Handle<Component>> receiverScratch;  // reused by each delivery
+    Collision collisionScratch;
 
     // Scratch space reused by queries so they do not allocate per call.
     std::vector<RaycastHit> hitScratch;
@@ -245,6 +269,8 @@ struct WorldState {
     void ClampFastBodies();
     void CollectContacts();
     void DispatchContacts();
+    void Deliver(Scene& scene, const ContactEvent& event, Collider& self, Collider& other,
+                 bool selfIsA);
 
     static BodyState& StateOf(const Rigidbody& body) { return *body.state_; }
     static ColliderState& StateOf(const Collider& collider) { return *collider.state_; }
