@@ -4,6 +4,14 @@
 // the platform calls those agents made in those frames (paths, mesh samples including the
 // random destinations, mesh moves, overlaps, sight rays and the collider points they aim at),
 // replayed alone on the same inputs in the same run.
+//
+// Last measured (medians of 3 runs, 15 cores under other builds at load 30 to 60):
+//   patrol, ratio_to_floor        100: 1.77   1,000: 2.24   4,000: 2.59
+//   patrol, us_per_agent_frame    100: 4.0    1,000: 8.0    4,000: 10.3
+//   allocations_per_agent_frame   0 at every count
+//   bytes_per_agent               3,568 (agent 1,744, animator 472, patrol 320, object 417)
+//   4,000 on threads, ms_per_frame   none: 46.7   1: 57.9   4: 45.6   8: 51.9
+//                     batch_ms_per_frame       1: 15.1   4: 10.0   8: 9.9
 #include <benchmark/benchmark.h>
 
 #include <array>

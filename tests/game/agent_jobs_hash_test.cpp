@@ -20,11 +20,11 @@ namespace {
 
 using engine::Vector3;
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kRedLayer = 9;
-constexpr int kBlueLayer = 10;
+constexpr float kYardFrame = 1.0f / 60.0f;
+constexpr int kYardRedLayer = 9;
+constexpr int kYardBlueLayer = 10;
 
-struct RunResult {
+struct YardRunResult {
     uint64_t hash = 0;
     int64_t pathsRequested = 0;
     int attacking = 0;
@@ -59,8 +59,8 @@ class Yard {
         }
         for (int i = 0; i < 6; ++i) {
             const float z = -20.0f + 8.0f * static_cast<float>(i);
-            agents_.push_back(&Fighter({-7, 0, z}, kRedLayer, "Red", kBlueLayer, "Blue"));
-            agents_.push_back(&Fighter({7, 0, -z}, kBlueLayer, "Blue", kRedLayer, "Red"));
+            agents_.push_back(&Fighter({-7, 0, z}, kYardRedLayer, "Red", kYardBlueLayer, "Blue"));
+            agents_.push_back(&Fighter({7, 0, -z}, kYardBlueLayer, "Blue", kYardRedLayer, "Red"));
         }
         leader_ = agents_.front();
         for (float x : {-12.0f, -14.0f}) {
@@ -68,9 +68,9 @@ class Yard {
         }
     }
 
-    RunResult Run(int frames) {
-        scene_.Run(frames, kFrame);
-        RunResult result;
+    YardRunResult Run(int frames) {
+        scene_.Run(frames, kYardFrame);
+        YardRunResult result;
         result.hash = game::HashSceneState(scene_);
         result.pathsRequested = prefetch_ ? prefetch_->pathsRequested() : 0;
         for (const TarvixAI* agent : agents_) {
@@ -131,7 +131,7 @@ class Yard {
     }
 
     TarvixAI& Companion(const Vector3& at, TarvixAI& leader) {
-        TarvixAI& agent = Body(at, kRedLayer, "Friend");
+        TarvixAI& agent = Body(at, kYardRedLayer, "Friend");
         auto& follow = agent.gameObject().AddComponent<TarvixAISpace::CompanionBehaviour>();
         follow.idleAnim = "Idle";
         follow.walkAnim = "Walk";
@@ -155,11 +155,11 @@ class Yard {
 
 TEST(AgentJobsHashTest, ChasingAndFollowingAgentsEndTheSameOnAnyThreadCount) {
     constexpr int kFrames = 900;
-    const RunResult plain = Yard(std::nullopt).Run(kFrames);
+    const YardRunResult plain = Yard(std::nullopt).Run(kFrames);
     EXPECT_GT(plain.attacking, 0);        // the teams met and fight
     EXPECT_LT(plain.companionGap, 8.0f);  // the companions kept up with their leader
     for (int threads : {1, 4}) {
-        const RunResult batched = Yard(threads).Run(kFrames);
+        const YardRunResult batched = Yard(threads).Run(kFrames);
         EXPECT_EQ(game::FormatHash(batched.hash), game::FormatHash(plain.hash))
             << threads << " threads";
         EXPECT_GT(batched.pathsRequested, 1000) << threads << " threads";
