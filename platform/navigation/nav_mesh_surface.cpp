@@ -82,6 +82,30 @@ Vector3 ClosestOnPolygonSurface(const dtMeshTile& tile, const dtPoly& poly, cons
     return best;
 }
 
+// Squared distance from p to the box around a polygon's detail triangles: no point of the
+// surface is nearer. The box is widened a millimetre so that the rounding of a computed
+// nearest point never takes it below this bound.
+float SurfaceBoxDistanceSquared(const dtMeshTile& tile, const dtPoly& poly, const Vector3& p) {
+    constexpr float kRoundingSlack = 1e-3f;  // metres
+    Vector3 low = FromArray(&tile.verts[poly.verts[0] * 3]);
+    Vector3 high = low;
+    for (int i = 1; i < poly.vertCount; ++i) {
+        const Vector3 v = FromArray(&tile.verts[poly.verts[i] * 3]);
+        low = Vector3::Min(low, v);
+        high = Vector3::Max(high, v);
+    }
+    const dtPolyDetail& detail = tile.detailMeshes[&poly - tile.polys];
+    for (unsigned i = 0; i < detail.vertCount; ++i) {
+        const Vector3 v = FromArray(&tile.detailVerts[(detail.vertBase + i) * 3]);
+        low = Vector3::Min(low, v);
+        high = Vector3::Max(high, v);
+    }
+    const Vector3 slack = Vector3::one() * kRoundingSlack;
+    low -= slack;
+    high += slack;
+    return (Vector3::Max(low, Vector3::Min(p, high)) - p).sqrMagnitude();
+}
+
 }  // namespace
 
 dtQueryFilter& SearchSpace::Filter(int areaMask) const {
@@ -150,7 +174,9 @@ MeshPoint NavSurface::Nearest(const Vector3& point, float radius, int areaMask,
         const dtMeshTile* tile = nullptr;
         const dtPoly* poly = nullptr;
         mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
-        if (poly->getType() != DT_POLYTYPE_GROUND) {
+        // A polygon whose box is no nearer than the best point cannot replace it.
+        if (poly->getType() != DT_POLYTYPE_GROUND ||
+            SurfaceBoxDistanceSquared(*tile, *poly, point) >= bestSquared) {
             continue;
         }
         float squared = 0.0f;
