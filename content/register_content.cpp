@@ -1,5 +1,6 @@
 #include "content/register_content.h"
 
+#include "content/hud_icons.h"
 #include "content/humanoid_animation.h"
 #include "content/sounds.h"
 #include "content/vehicle_animation.h"
@@ -18,6 +19,7 @@ void RegisterAnimationAssets() {
 void RegisterContent() {
     RegisterAnimationAssets();
     Sounds::RegisterDemoClips();
+    RegisterHudIcons();
 }
 
 }  // namespace content

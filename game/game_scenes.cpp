@@ -7,6 +7,7 @@
 #include "game/arena/noise_maker.h"
 #include "game/arena/sample_key_sets.h"
 #include "game/combat/register_combat_components.h"
+#include "game/minimap_feed.h"
 #include "game/placeholder_scenes.h"
 #include "platform/ads/ads.h"
 #include "platform/animation/animation.h"
@@ -77,6 +78,7 @@ void RegisterScenes() {
     RegisterCombatComponents();
     engine::RegisterComponent<NoiseMaker>();
     engine::RegisterComponent<SampleKeySets>();
+    RegisterGameComponents();
     RegisterScene(
         0, [](engine::Scene& scene) { return engine::SceneFile::LoadFile(scene, kMenuScene); });
     RegisterScene(1, BuildCityScene);
@@ -86,6 +88,10 @@ void RegisterScenes() {
     });
     RegisterScene(4, BuildArenaScene);
     RegisterScene(5, BuildAiSamplesScene);
+}
+
+void RegisterGameComponents() {
+    engine::RegisterComponent<MinimapFeed>();
 }
 
 const std::vector<SceneInfo>& SceneCatalog() {

@@ -17,6 +17,9 @@ void InstallSystems(engine::Scene& scene, bool windowed);
 // load is reported as a progress task ("Loading <name>").
 void RegisterScenes();
 
+// Registers the game's own components (the HUD's minimap feed); RegisterScenes calls it.
+void RegisterGameComponents();
+
 // A scene of the build list.
 struct SceneInfo {
     int buildIndex;

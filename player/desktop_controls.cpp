@@ -130,8 +130,8 @@ void DesktopControls::AddKeyLabels() {
         engine::TextLabel& label = object.AddComponent<engine::TextLabel>();
         const bool both = !hints.key.empty() && !hints.pad.empty();
         label.text = hints.key + (both ? " | " : "") + hints.pad;
-        label.fontSize = 21.0f;
-        label.color = engine::Color(0.3f, 0.3f, 0.36f, 1.0f);
+        label.fontSize = 17.0f;
+        label.color = engine::Color(0.85f, 0.88f, 0.95f, 0.9f);  // light on the dark round buttons
         // A strip along the button's top edge, clear of its centred name.
         label.anchorMin = engine::Vector2(0.0f, 1.0f);
         label.anchorMax = engine::Vector2(1.0f, 1.0f);

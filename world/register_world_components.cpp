@@ -14,6 +14,7 @@
 #include "world/npc_path.h"
 #include "world/npc_spawn.h"
 #include "world/orbit_camera.h"
+#include "world/pause_menu.h"
 #include "world/pedestrian.h"
 #include "world/phone_toggle.h"
 #include "world/settings.h"
@@ -24,6 +25,7 @@
 
 void RegisterWorldComponents() {
     engine::RegisterComponent<DialPad>();
+    engine::RegisterComponent<PauseMenu>();
     engine::RegisterComponent<PhoneToggle>();
     engine::RegisterComponent<CycleCarsAlternative>();
     engine::RegisterComponent<NPCSpawn>();

@@ -29,6 +29,12 @@ void SettingsMenu::OnStart() {
     engine::Require(DrawDistanceSlider).SetValue(drawDistance);
 }
 
+Settings* SettingsMenu::SliderTarget() {
+    // In the menu's first frame (entered from the game's pause menu, say) the menu's own
+    // Settings has not yet taken the instance; it reads these sliders itself from its start.
+    return Settings::instance.get();
+}
+
 void SettingsMenu::Play() {
     engine::Require(Settings::instance).LoadScene(kGameScene);
 }
@@ -42,13 +48,19 @@ void SettingsMenu::Instagram() {
 }
 
 void SettingsMenu::BrightnessChanged() {
-    engine::Require(Settings::instance).brightnes = engine::Require(brightnessSlider).value();
+    if (Settings* settings = SliderTarget()) {
+        settings->brightnes = engine::Require(brightnessSlider).value();
+    }
 }
 
 void SettingsMenu::SaturationChanged() {
-    engine::Require(Settings::instance).saturation = engine::Require(saturationSlider).value();
+    if (Settings* settings = SliderTarget()) {
+        settings->saturation = engine::Require(saturationSlider).value();
+    }
 }
 
 void SettingsMenu::DrawDistanceChanged() {
-    engine::Require(Settings::instance).drawDistance = engine::Require(DrawDistanceSlider).value();
+    if (Settings* settings = SliderTarget()) {
+        settings->drawDistance = engine::Require(DrawDistanceSlider).value();
+    }
 }

@@ -2,6 +2,8 @@
 #include "platform/core/core.h"
 #include "platform/ui/slider.h"
 
+class Settings;
+
 // The menu's buttons and sliders, acting on the surviving Settings.instance rather than on
 // the menu's own Settings (which destroys itself on every visit after the first): Play loads
 // the game, the quality buttons and the studio page button go to the instance, and the
@@ -26,4 +28,8 @@ class SettingsMenu : public engine::Component {
     void BrightnessChanged();
     void SaturationChanged();
     void DrawDistanceChanged();
+
+  private:
+    // The settings the sliders write, or nullptr while none has taken the instance.
+    static Settings* SliderTarget();
 };

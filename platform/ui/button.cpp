@@ -2,6 +2,9 @@
 
 #include "platform/core/field_codecs.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 void Button::Describe(TypeBuilder<Button>& t) {
@@ -11,7 +14,12 @@ void Button::Describe(TypeBuilder<Button>& t) {
         .Field("interactable", &Button::interactable)
         .Field("texture", &Button::texture)
         .Field("pressedColor", &Button::pressedColor)
-        .Field("disabledColor", &Button::disabledColor);
+        .Field("disabledColor", &Button::disabledColor)
+        .Field("highlight", &Button::highlight)
+        .Field("highlightColor", &Button::highlightColor)
+        .Field("icon", &Button::icon)
+        .Field("iconColor", &Button::iconColor)
+        .Field("iconSize", &Button::iconSize);
 }
 
 void Button::OnPointerDown(const PointerEventData&) {
@@ -45,6 +53,20 @@ void Button::Draw(Painter2D& painter, const Rect& pixels, float) {
     }
     if (drawBackground) {
         painter.DrawQuad(pixels, shown, texture.get(), Rect(0, 0, 1, 1));
+    }
+    if (highlight && interactable && pressCount_ > 0) {
+        painter.DrawQuad(pixels, highlightColor, highlight.get(), Rect(0, 0, 1, 1));
+    }
+    if (icon) {
+        const float share = std::isfinite(iconSize) ? std::clamp(iconSize, 0.0f, 1.0f) : 0.55f;
+        const float side = std::min(pixels.width, pixels.height) * share;
+        const Vector2 centre = pixels.center();
+        Color tint = iconColor;
+        if (!interactable) {
+            tint.a *= 0.4f;
+        }
+        painter.DrawQuad(Rect(centre.x - side * 0.5f, centre.y - side * 0.5f, side, side), tint,
+                         icon.get(), Rect(0, 0, 1, 1));
     }
 }
 

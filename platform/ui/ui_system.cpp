@@ -7,10 +7,13 @@
 #include "platform/render/render_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/dial.h"
 #include "platform/ui/image.h"
+#include "platform/ui/minimap.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/ui_shapes.h"
 #include "platform/ui/virtual_joystick.h"
 
 namespace engine {
@@ -161,6 +164,9 @@ void RegisterUiComponents() {
     RegisterComponent<Slider>();
     RegisterComponent<TextLabel>();
     RegisterComponent<VirtualJoystick>();
+    RegisterComponent<Dial>();
+    RegisterComponent<Minimap>();
+    RegisterUiShapes();
 }
 
 }  // namespace engine

@@ -19,6 +19,7 @@ float Positive(float value, float fallback) {
 
 void VirtualJoystick::Describe(TypeBuilder<VirtualJoystick>& t) {
     t.Field("thumb", &VirtualJoystick::thumb)
+        .Field("texture", &VirtualJoystick::texture)
         .Field("movementRange", &VirtualJoystick::movementRange, FieldRange::Above(0.0))
         .Field("deadZone", &VirtualJoystick::deadZone, FieldRange::Between(0.0, 1.0))
         .Field("smoothSpeed", &VirtualJoystick::smoothSpeed)
@@ -83,6 +84,12 @@ void VirtualJoystick::Publish() {
     if (InputDevices* input = scene().GetSystem<InputDevices>()) {
         input->SetVirtualAxis(horizontalAxis, raw_.x, smoothed_.x);
         input->SetVirtualAxis(verticalAxis, raw_.y, smoothed_.y);
+    }
+}
+
+void VirtualJoystick::Draw(Painter2D& painter, const Rect& pixels, float) {
+    if (drawBackground) {
+        painter.DrawQuad(pixels, color, texture.get(), Rect(0, 0, 1, 1));
     }
 }
 

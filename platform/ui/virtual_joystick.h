@@ -1,8 +1,10 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
+#include "platform/render/texture.h"
 #include "platform/ui/widget.h"
 
 namespace engine {
@@ -21,9 +23,10 @@ class VirtualJoystick : public Widget {
     static void Describe(TypeBuilder<VirtualJoystick>& t);
 
     Handle<Transform> thumb;
-    float movementRange = 100.0f;  // canvas units, > 0
-    float deadZone = 0.1f;         // fraction of movementRange, 0..1
-    float smoothSpeed = 5.0f;      // axis units per second, > 0
+    std::shared_ptr<Texture> texture;  // the base's look (a ring), tinted by color
+    float movementRange = 100.0f;      // canvas units, > 0
+    float deadZone = 0.1f;             // fraction of movementRange, 0..1
+    float smoothSpeed = 5.0f;          // axis units per second, > 0
     std::string horizontalAxis = "Horizontal";
     std::string verticalAxis = "Vertical";
 
@@ -36,6 +39,7 @@ class VirtualJoystick : public Widget {
     void OnPointerUp(const PointerEventData& event) override;
     void OnUpdate() override;
     void OnDisable() override;
+    void Draw(Painter2D& painter, const Rect& pixels, float scale) override;
 
   private:
     void Follow(const PointerEventData& event);

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/display_metrics.h"
+#include "platform/ui/dial.h"
+#include "platform/ui/minimap.h"
 #include "platform/ui/virtual_joystick.h"
 #include "tests/game/playground_fixture.h"
 
@@ -12,14 +15,31 @@ namespace {
 struct Screen {
     int width, height;
     const char* shape;
+    float dotsPerInch = 0.0f;  // 0: unknown, sized by the screen alone
+    float notch = 0.0f;        // pixels of safe-area inset on the left
+};
+
+// Puts the screen's density and notch in force for one test.
+class DisplayOf {
+  public:
+    explicit DisplayOf(const Screen& screen) {
+        engine::DisplayMetrics metrics;
+        metrics.dotsPerInch = screen.dotsPerInch;
+        metrics.safeArea.left = screen.notch;
+        engine::DisplayMetrics::Set(metrics);
+    }
+    ~DisplayOf() { engine::DisplayMetrics::Reset(); }
+    DisplayOf(const DisplayOf&) = delete;
+    DisplayOf& operator=(const DisplayOf&) = delete;
 };
 
 void PrintTo(const Screen& screen, std::ostream* out) {
     *out << screen.width << "x" << screen.height << " (" << screen.shape << ")";
 }
 
-// The playground's controls laid out on screens of three shapes: in each mode, the controls
-// shown together all lie on the screen and none covers another.
+// The playground's controls laid out on screens of three shapes, and on a small dense phone
+// where controls keep their physical size: in each mode, the controls shown together all
+// lie on the screen and none covers another.
 class PlaygroundLayoutTest : public PlaygroundScene, public ::testing::WithParamInterface<Screen> {
   protected:
     struct Placed {
@@ -40,7 +60,8 @@ class PlaygroundLayoutTest : public PlaygroundScene, public ::testing::WithParam
         }
         const Widget* widget = object.GetComponent<Button>();
         widget = widget ? widget : object.GetComponent<VirtualJoystick>();
-        widget = widget || object.name() != "Speedometer" ? widget : object.GetComponent<Widget>();
+        widget = widget ? widget : object.GetComponent<Dial>();
+        widget = widget ? widget : object.GetComponent<Minimap>();
         if (widget) {
             placed.push_back(
                 {object.name(), widget->ScreenRect(GetParam().width, GetParam().height)});
@@ -54,8 +75,9 @@ class PlaygroundLayoutTest : public PlaygroundScene, public ::testing::WithParam
         const float height = static_cast<float>(GetParam().height);
         for (size_t i = 0; i < placed.size(); ++i) {
             const Rect& a = placed[i].rect;
-            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= width && a.y + a.height <= height)
-                << placed[i].name << " leaves the screen";
+            EXPECT_TRUE(a.x >= GetParam().notch && a.y >= 0 && a.x + a.width <= width &&
+                        a.y + a.height <= height)
+                << placed[i].name << " leaves the screen or lies under the notch";
             for (size_t j = i + 1; j < placed.size(); ++j) {
                 const Rect& b = placed[j].rect;
                 const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
@@ -67,11 +89,17 @@ class PlaygroundLayoutTest : public PlaygroundScene, public ::testing::WithParam
 };
 
 TEST_P(PlaygroundLayoutTest, ControlsShownTogetherStayOnScreenAndApart) {
+    const DisplayOf display(GetParam());
     ASSERT_TRUE(Load());
     Seconds(kFrame);
     SCOPED_TRACE(GetParam().shape);
-    // The phone's button shows in every mode.
-    const std::vector<Placed> phone = Controls("PhoneButton", {});
+    // The phone's button, the pause button and the minimap show in every mode.
+    std::vector<Placed> phone = Controls("PhoneButton", {});
+    for (const char* always : {"PauseButton", "Minimap"}) {
+        const std::vector<Placed> more = Controls(always, {});
+        phone.insert(phone.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(phone.size(), 3u);
     auto with = [&phone](std::vector<Placed> placed) {
         placed.insert(placed.end(), phone.begin(), phone.end());
         return placed;
@@ -98,6 +126,7 @@ TEST_P(PlaygroundLayoutTest, ControlsShownTogetherStayOnScreenAndApart) {
 
 // Each button with a key names its keys in a strip along its top edge.
 TEST_P(PlaygroundLayoutTest, KeyLabelsSitInsideTheirButtons) {
+    const DisplayOf display(GetParam());
     ASSERT_TRUE(Load());
     Seconds(kFrame);
     int labels = 0;
@@ -125,13 +154,15 @@ TEST_P(PlaygroundLayoutTest, KeyLabelsSitInsideTheirButtons) {
     EXPECT_EQ(hintOf("PistolEntry"), "1 | D-Left");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, PlaygroundLayoutTest,
-                         ::testing::Values(Screen{1280, 720, "16:9"}, Screen{1170, 540, "19.5:9"},
-                                           Screen{1024, 768, "4:3"}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PlaygroundLayoutTest,
+    ::testing::Values(Screen{1280, 720, "16:9"}, Screen{1170, 540, "19.5:9"},
+                      Screen{1024, 768, "4:3"}, Screen{1280, 720, "16:9 at 320 dpi", 320.0f},
+                      Screen{2340, 1080, "19.5:9 at 400 dpi, notch", 400.0f, 110.0f}),
+    [](const ::testing::TestParamInfo<Screen>& info) {
+        return std::to_string(info.index) + "_" + std::to_string(info.param.width) + "x" +
+               std::to_string(info.param.height);
+    });
 
 }  // namespace
 }  // namespace player_test

@@ -11,13 +11,13 @@
 #include "platform/render/texture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_system.h"
-#include "tests/player/player_fixture.h"
 #include "tests/game/playground_setup.h"
+#include "tests/player/player_fixture.h"
 
 namespace player_test {
 
-// The playground drawn off screen at 960 x 540. With SANDBOX_SCREENSHOTS naming a folder,
-// pictures are also saved there as PNG files.
+// The playground drawn off screen at 960 x 540 (or pictureWidth x pictureHeight). With
+// SANDBOX_SCREENSHOTS naming a folder, pictures are also saved there as PNG files.
 class PlaygroundPictureFixture : public ::testing::Test {
   protected:
     static constexpr int kWidth = 960;
@@ -36,12 +36,12 @@ class PlaygroundPictureFixture : public ::testing::Test {
         RegisterPlaygroundTypes();
         scene = std::make_unique<Scene>();
         input = &scene->AddSystem<engine::InputDevices>();
-        input->SetScreenSize(kWidth, kHeight);
+        input->SetScreenSize(pictureWidth, pictureHeight);
         scene->AddSystem<PhysicsWorld>();
         scene->AddSystem<AnimationSystem>();
         scene->AddSystem<AudioMixer>();
         scene->AddSystem<UiSystem>();
-        renderer = &scene->AddSystem<RenderSystem>(kWidth, kHeight);
+        renderer = &scene->AddSystem<RenderSystem>(pictureWidth, pictureHeight);
         ASSERT_TRUE(renderer->usable());
         scene->SetRendering(true);
         ASSERT_TRUE(SceneFile::LoadFile(*scene, "scenes/playground.json"));
@@ -80,6 +80,9 @@ class PlaygroundPictureFixture : public ::testing::Test {
         return picture;
     }
 
+    // Another size for the pictures, when a derived fixture sets it before SetUp.
+    int pictureWidth = kWidth;
+    int pictureHeight = kHeight;
     std::unique_ptr<Scene> scene;
     engine::InputDevices* input = nullptr;
     RenderSystem* renderer = nullptr;

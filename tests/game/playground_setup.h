@@ -1,5 +1,6 @@
 #pragma once
 #include "content/register_content.h"
+#include "game/game_scenes.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/scene_file.h"
@@ -23,5 +24,6 @@ inline void RegisterPlaygroundTypes() {
     RegisterVehicleComponents();
     RegisterPlayerComponents();
     RegisterWorldComponents();
+    game::RegisterGameComponents();
     engine::SceneFile::SetDataRoot(PLAYGROUND_DATA_DIR);
 }

@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
 #include "tests/game/playground_picture.h"
 
 namespace player_test {
@@ -63,6 +64,9 @@ TEST_F(SeatPictureTest, TheDriverSitsInTheCabinAndTumblesOutAsOneFigure) {
     panel.AccelerationUnPressed();
     Click("LeaveCarButton");
     Seconds(3.3f);
+    // The figure alone is judged: the controls drawn over the picture are hidden.
+    Named("Canvas").GetComponent<Canvas>()->SetEnabled(false);
+    Seconds(kFrame);
     auto tumble = Picture("playground_tumble");
     ASSERT_TRUE(tumble);
     const Transform& hips = *Named("RagDoll").transform().GetChild(1);
