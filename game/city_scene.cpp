@@ -13,6 +13,7 @@
 #include "platform/core/scene_file.h"
 #include "platform/core/template.h"
 #include "platform/navigation/navigation.h"
+#include "platform/ui/minimap.h"
 #include "world/city/city_builder.h"
 #include "world/city/city_traffic.h"
 #include "world/vehicle_wiring.h"
@@ -201,6 +202,18 @@ void AddTraffic(engine::Scene& scene, const city::CityLayout& layout) {
     traffic.SetLayout(layout);
 }
 
+// The minimap draws the streets: every road piece, junction squares included.
+void ShowStreetsOnTheMinimap(engine::Scene& scene, const city::CityLayout& layout) {
+    std::vector<engine::Rect> streets;
+    streets.reserve(layout.roads.size());
+    for (const city::RoadPiece& road : layout.roads) {
+        streets.emplace_back(road.area.minX, road.area.minZ, road.area.width(), road.area.depth());
+    }
+    for (engine::Minimap* map : scene.FindObjectsOfType<engine::Minimap>(true)) {
+        map->SetRoads(streets);
+    }
+}
+
 }  // namespace
 
 bool BuildCityScene(engine::Scene& scene) {
@@ -220,6 +233,7 @@ bool BuildCityScene(engine::Scene& scene) {
     PlaceAgents(scene, layout);
     AddCityCombat(scene, layout);
     AddTraffic(scene, layout);
+    ShowStreetsOnTheMinimap(scene, layout);
     return true;
 }
 
