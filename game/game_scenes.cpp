@@ -2,11 +2,12 @@
 
 #include "ai/register/register_ai_components.h"
 #include "content/register_content.h"
-#include "game/city_scene.h"
 #include "game/arena/arena_scene.h"
 #include "game/arena/noise_maker.h"
 #include "game/arena/sample_key_sets.h"
+#include "game/city_scene.h"
 #include "game/combat/register_combat_components.h"
+#include "game/debug/ai_debugger.h"
 #include "game/minimap_feed.h"
 #include "game/placeholder_scenes.h"
 #include "platform/ads/ads.h"
@@ -79,6 +80,8 @@ void RegisterScenes() {
     engine::RegisterComponent<NoiseMaker>();
     engine::RegisterComponent<SampleKeySets>();
     RegisterGameComponents();
+    engine::RegisterComponent<AiDebugger>();
+    engine::RegisterComponent<AiDebugDraw>();
     RegisterScene(
         0, [](engine::Scene& scene) { return engine::SceneFile::LoadFile(scene, kMenuScene); });
     RegisterScene(1, BuildCityScene);
@@ -95,9 +98,9 @@ void RegisterGameComponents() {
 }
 
 const std::vector<SceneInfo>& SceneCatalog() {
-    static const std::vector<SceneInfo> catalog = {
-        {0, "menu"}, {1, "city"}, {2, "render check"}, {3, "playground"}, {4, "arena"},
-        {5, "ai_samples"}};
+    static const std::vector<SceneInfo> catalog = {{0, "menu"},         {1, "city"},
+                                                   {2, "render check"}, {3, "playground"},
+                                                   {4, "arena"},        {5, "ai_samples"}};
     return catalog;
 }
 

@@ -14,6 +14,7 @@
 #include "game/arena/arena_parts.h"
 #include "game/arena/arena_scene.h"
 #include "game/arena/sample_key_sets.h"
+#include "game/debug/ai_debugger.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/mesh.h"
 #include "platform/core/scene.h"
@@ -198,6 +199,7 @@ bool BuildAiSamplesScene(engine::Scene& scene) {
         ui.tarvixHealth = agents[0]->GetComponent<TarvixAIDemo::Health>();
     }
     sets.sets = {fight, states};
+    AddAiDebugger(scene, &canvas);
     return true;
 }
 

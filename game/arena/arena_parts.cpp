@@ -52,6 +52,8 @@ TarvixAI* SpawnAgent(engine::Scene& scene, const std::string& templatePath, cons
     object->SetName(name);
     agent->vision.hostileAndAlertLayers =
         agent->vision.hostileAndAlertLayers | engine::LayerMask::Of(kAgentLayer);
+    agent->vision.layersToDetect =
+        agent->vision.layersToDetect | engine::LayerMask::Of(kCoverLayer);
     DressAgent(*agent, color);
     return agent;
 }

@@ -20,6 +20,7 @@ constexpr int kGroundLayer = 8;
 constexpr int kAgentLayer = 9;  // "Player" in the game's scenes
 constexpr int kAlertLayer = 11;
 constexpr int kRagdollLayer = 12;
+constexpr int kCoverLayer = 14;  // what cover shooters look for; it blocks sight too
 
 // Each kind of agent in its own colour, so a player tells them apart at a glance.
 inline const engine::Color kGuardColor(0.2f, 0.25f, 0.5f);
@@ -27,6 +28,7 @@ inline const engine::Color kMeleeColor(0.75f, 0.15f, 0.12f);
 inline const engine::Color kRangedColor(0.9f, 0.5f, 0.1f);
 inline const engine::Color kCivilianColor(0.85f, 0.85f, 0.78f);
 inline const engine::Color kCompanionColor(0.2f, 0.65f, 0.3f);
+inline const engine::Color kCoverShooterColor(0.45f, 0.3f, 0.6f);
 
 // A solid box of `size` metres centred at `center`, drawn in `color`.
 engine::GameObject& AddBlock(engine::Scene& scene, const std::string& name,

@@ -9,6 +9,7 @@
 #include "game/arena/noise_maker.h"
 #include "game/combat/agent_damage.h"
 #include "game/combat/player_combat.h"
+#include "game/debug/ai_debugger.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 
@@ -66,11 +67,11 @@ void BuildYard(engine::Scene& scene) {
     const std::vector<Vector3> highCover = {{-8, 1.1f, 25}, {3, 1.1f, 15}, {12, 1.1f, 13}};
     for (size_t i = 0; i < lowCover.size(); ++i) {
         AddBlock(scene, "LowCover" + std::to_string(i), lowCover[i], {2.4f, 1.0f, 0.8f},
-                 kLowCoverColor);
+                 kLowCoverColor, kCoverLayer);
     }
     for (size_t i = 0; i < highCover.size(); ++i) {
         AddBlock(scene, "HighCover" + std::to_string(i), highCover[i], {1.2f, 2.2f, 1.2f},
-                 kHighCoverColor);
+                 kHighCoverColor, kCoverLayer);
     }
     // Too high to step onto and joined to nothing: the mesh on top is an island.
     AddBlock(scene, "Island", {14, 0.75f, 44}, {6, 1.5f, 6}, kIslandColor);
@@ -104,6 +105,15 @@ void SpawnAgents(engine::Scene& scene) {
     }
     // The player's friend, waiting beside the way in.
     SpawnAgent(scene, "templates/agent_companion.json", "Companion", {5, 0, 3}, 0, kCompanionColor);
+    const std::vector<Vector3> shooters = {{-14, 0, 27}, {6, 0, 27}};
+    for (size_t i = 0; i < shooters.size(); ++i) {
+        if (TarvixAI* shooter =
+                SpawnAgent(scene, "templates/agent_cover.json", "Cover " + std::to_string(i),
+                           shooters[i], 180, kCoverShooterColor)) {
+            SetPatrolRadius(*shooter, 3.0f);
+            AddFighterCombat(*shooter);
+        }
+    }
     const std::vector<Vector3> civilians = {{-10, 0, 42}, {0, 0, 45}};
     for (size_t i = 0; i < civilians.size(); ++i) {
         if (TarvixAI* civilian =
@@ -138,6 +148,7 @@ bool BuildArenaScene(engine::Scene& scene) {
     SpawnAgents(scene);
     AddAlertObjects(scene);
     AddPlayerCombat(scene, {{2, 0.05f, 0}, {2, 0.05f, 12}, {4, 0.05f, 32}});
+    AddAiDebugger(scene, scene.Find("Canvas"));
     return true;
 }
 

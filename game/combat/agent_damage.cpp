@@ -1,6 +1,7 @@
 #include "game/combat/agent_damage.h"
 
 #include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/behaviours/cover_shooter_behaviour.h"
 #include "game/combat/player_health.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/random.h"
@@ -14,6 +15,7 @@ using State = TarvixAI::State;
 constexpr const char* kPlayerTag = "Player";
 constexpr float kTorsoHeight = 1.2f;     // metres above the feet that shots aim at
 constexpr float kMeleeFacingDot = 0.5f;  // the enemy within 60 degrees of the agent's front
+constexpr float kShotBodyRadius = 0.8f;  // metres around the enemy that count as its body
 
 TarvixAISpace::AttackStateBehaviour* AttackOf(const TarvixAI& agent) {
     return dynamic_cast<TarvixAISpace::AttackStateBehaviour*>(agent.attackStateBehaviour.get());
@@ -87,11 +89,18 @@ void AgentAttackDamage::Describe(engine::TypeBuilder<AgentAttackDamage>& t) {
 
 void AgentAttackDamage::OnStart() {
     const auto* agent = GetComponent<TarvixAI>();
+    engine::Handle<AgentAttackDamage> self(this);
+    if (auto* cover = GetComponent<TarvixAISpace::CoverShooterBehaviour>()) {
+        cover->shootEvent.AddListener([self] {
+            if (AgentAttackDamage* damage = self.get()) {
+                damage->LandCoverShot();
+            }
+        });
+    }
     auto* attack = agent ? AttackOf(*agent) : nullptr;
     if (!attack) {
         return;
     }
-    engine::Handle<AgentAttackDamage> self(this);
     attack->attackEvent.AddListener([self] {
         if (AgentAttackDamage* damage = self.get()) {
             damage->Invoke("LandAttack", damage->hitDelay);
@@ -115,6 +124,24 @@ void AgentAttackDamage::LandAttack() {
     if (lands) {
         ++blowsLanded_;
         victim->TakeDamage(attack->ranged ? rangedDamage : meleeDamage);
+    }
+}
+
+void AgentAttackDamage::LandCoverShot() {
+    TarvixAI* agent = GetComponent<TarvixAI>();
+    const auto* cover = GetComponent<TarvixAISpace::CoverShooterBehaviour>();
+    if (!agent || !cover || !agent->enemyToAttack) {
+        return;
+    }
+    engine::GameObject& enemy = *agent->enemyToAttack;
+    auto* victim = enemy.GetComponentInParent<PlayerHealth>();
+    // The line of fire ended on the enemy's body, not on cover in front of it.
+    engine::Vector3 offset = cover->hitPoint - enemy.transform().position();
+    const bool onBody = offset.y > -0.2f && offset.y < 2.2f &&
+                        engine::Vector3(offset.x, 0.0f, offset.z).magnitude() < kShotBodyRadius;
+    if (victim && onBody && engine::Random::Value() <= rangedAccuracy) {
+        ++blowsLanded_;
+        victim->TakeDamage(rangedDamage);
     }
 }
 

@@ -41,8 +41,9 @@ class AgentDamage : public Dravik::HitReceiver {
 
 // Lets an agent's attacks hurt the player: `hitDelay` seconds after each attack starts, a
 // melee attack lands when the enemy is still within reach in front of the agent, a ranged one
-// when nothing blocks the line of fire and the accuracy draw passes. The enemy takes it
-// through its PlayerHealth. On the agent root, beside its attack behaviour.
+// when nothing blocks the line of fire and the accuracy draw passes; a cover shooter's shot
+// lands when its line of fire ended on the enemy and the draw passes. The enemy takes it
+// through its PlayerHealth. On the agent root, beside its attack or cover-shooter behaviour.
 class AgentAttackDamage : public engine::Component {
     SANDBOX_COMPONENT(AgentAttackDamage, engine::Component)
 
@@ -57,6 +58,7 @@ class AgentAttackDamage : public engine::Component {
 
     void OnStart() override;
     void LandAttack();
+    void LandCoverShot();
     int blowsLanded() const { return blowsLanded_; }
 
   private:

@@ -45,4 +45,21 @@ bool WriteField(Component& component, std::string_view fieldName, const Json& va
     return true;
 }
 
+namespace {
+Handle<GameObject>& PendingInspection() {
+    static Handle<GameObject> pending;
+    return pending;
+}
+}  // namespace
+
+void RequestInspection(GameObject& object) {
+    PendingInspection() = &object;
+}
+
+GameObject* TakeInspectionRequest() {
+    GameObject* object = PendingInspection().get();
+    PendingInspection().Reset();
+    return object;
+}
+
 }  // namespace engine

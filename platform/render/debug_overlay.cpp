@@ -96,6 +96,10 @@ bool DebugOverlay::ProcessEvent(const void* sdlEvent) {
 }
 
 void DebugOverlay::DrawOverlay(Painter2D&, int, int) {
+    if (GameObject* wanted = TakeInspectionRequest()) {
+        selected_ = wanted;
+        visible_ = true;
+    }
     if (!visible_ || !scene_) {
         return;
     }

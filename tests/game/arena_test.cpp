@@ -71,8 +71,9 @@ class ArenaTest : public ::testing::Test {
 TEST_F(ArenaTest, TheArenaHoldsEveryKindOfAgentAndThePlayerWithHealthOnTheHud) {
     ASSERT_TRUE(scene.LoadSceneNow(kArena));
     EXPECT_EQ(SceneName(kArena), "arena");
-    for (const char* name : {"Guard West", "Guard East", "Melee 0", "Melee 1", "Melee 2",
-                             "Ranged 0", "Civilian 0", "Civilian 1", "Companion"}) {
+    for (const char* name :
+         {"Guard West", "Guard East", "Melee 0", "Melee 1", "Melee 2", "Ranged 0", "Civilian 0",
+          "Civilian 1", "Companion", "Cover 0", "Cover 1"}) {
         EXPECT_NE(scene.Find(name), nullptr) << name;
     }
     for (const char* name :
@@ -220,7 +221,7 @@ TEST(ArenaRun, AShortScriptedRunFightsWithoutStallsOrLostAgents) {
     ASSERT_TRUE(summary.sceneLoaded);
     const std::string text = FormatSummary(options, summary, false);
     EXPECT_EQ(summary.errors, 0) << text;
-    EXPECT_NE(text.find("9 watched, 0 stalls, 0 non-finite poses, 0 frames off the mesh"),
+    EXPECT_NE(text.find("11 watched, 0 stalls, 0 non-finite poses, 0 frames off the mesh"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("states       "), std::string::npos) << text;

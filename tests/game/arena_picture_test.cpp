@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ai/core/tarvix_ai.h"
+#include "game/debug/ai_debugger.h"
+#include "game/game_scenes.h"
+#include "game/headless_runner.h"
+#include "platform/core/core.h"
+#include "platform/core/scene_file.h"
+#include "platform/physics/character_controller.h"
+#include "platform/render/camera.h"
+#include "platform/render/offscreen_context.h"
+#include "platform/render/render_system.h"
+#include "player/input_system_manager.h"
+#include "player/player_camera.h"
+#include "world/build_settings.h"
+
+namespace game {
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+// The arena drawn off screen at 960 x 540 with the AI debugger on, the camera raised over the
+// yard. With SANDBOX_SCREENSHOTS naming a folder the pictures are saved there as PNG files.
+class ArenaPictureTest : public ::testing::Test {
+  protected:
+    static constexpr int kWidth = 960;
+    static constexpr int kHeight = 540;
+
+    void SetUp() override {
+        std::string error;
+        static std::unique_ptr<engine::OffscreenContext> context =
+            engine::OffscreenContext::Create(error);
+        ASSERT_NE(context, nullptr) << error;
+        context->MakeCurrent();
+        StartFreshRun(5);
+        engine::Log::SetStderrEnabled(false);
+        engine::SceneFile::SetDataRoot(PLAYGROUND_DATA_DIR);
+        BuildSettings::Set(BuildSettings::Load());
+        scene = std::make_unique<engine::Scene>();
+        InstallSystems(*scene, /*windowed=*/false);
+        RegisterScenes();
+        scene->GetSystem<engine::InputDevices>()->SetScreenSize(kWidth, kHeight);
+        renderer = &scene->AddSystem<engine::RenderSystem>(kWidth, kHeight);
+        ASSERT_TRUE(renderer->usable());
+        scene->SetRendering(true);
+        ASSERT_TRUE(scene->LoadSceneNow(4));
+    }
+    void TearDown() override {
+        scene.reset();
+        Dravik::INPUTSystemManger::InputSystemManager::Instance.Reset();
+        engine::Log::SetStderrEnabled(true);
+    }
+    // Frames between pictures are not drawn: software GL would make the test slow.
+    void Seconds(float seconds) {
+        scene->SetRendering(false);
+        scene->Run(static_cast<int>(seconds * 60.0f + 0.5f));
+    }
+    TarvixAI& Agent(const char* name) { return *scene->Find(name)->GetComponent<TarvixAI>(); }
+    void PlacePlayer(const Vector3& position) {
+        engine::GameObject& player = *scene->Find("Player");
+        player.GetComponent<engine::CharacterController>()->SetEnabled(false);
+        player.transform().SetPosition(position);
+        player.GetComponent<engine::CharacterController>()->SetEnabled(true);
+    }
+    // The main camera held at `from` looking at `at`, free of the player's rig.
+    void HoldCamera(const Vector3& from, const Vector3& at) {
+        engine::GameObject& camera = engine::Camera::main()->gameObject();
+        if (auto* follow = camera.GetComponent<Dravik::PlayerCamera::PlayerCamera>()) {
+            follow->SetEnabled(false);
+        }
+        camera.transform().SetParent(nullptr);
+        camera.transform().SetPosition(from);
+        camera.transform().LookAt(at);
+    }
+    std::shared_ptr<engine::Texture> Picture(const char* name) {
+        scene->SetRendering(true);
+        scene->Run(1);
+        auto picture = renderer->ReadPixels();
+        if (const char* folder = std::getenv("SANDBOX_SCREENSHOTS")) {
+            std::filesystem::create_directories(folder);
+            EXPECT_TRUE(renderer->SaveScreenshot(std::string(folder) + "/" + name + ".png"));
+        }
+        return picture;
+    }
+    // Pixels within `tolerance` of `color` in every channel.
+    static int Count(const engine::Texture& picture, const Color& color, float tolerance) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const Color c = picture.GetPixel(x, y);
+                count += std::abs(c.r - color.r) < tolerance &&
+                                 std::abs(c.g - color.g) < tolerance &&
+                                 std::abs(c.b - color.b) < tolerance
+                             ? 1
+                             : 0;
+            }
+        }
+        return count;
+    }
+
+    std::unique_ptr<engine::Scene> scene;
+    engine::RenderSystem* renderer = nullptr;
+};
+
+TEST_F(ArenaPictureTest, TheDebuggerShowsConesPathsAndLabelsOverAFight) {
+    AiDebugger& debugger = *scene->FindObjectOfType<AiDebugger>();
+    Seconds(0.5f);
+    const auto before = Picture("arena_debugger_off");
+    const int conesOff = Count(*before, Color(1.0f, 0.2f, 0.15f), 0.12f);
+    debugger.SetOn(true);
+    PlacePlayer({-9, 0.05f, 17});
+    for (const char* name : {"Melee 0", "Melee 1"}) {
+        Agent(name).SetEnemy(*scene->Find("Player"), true, false);
+    }
+    Seconds(2.5f);
+    HoldCamera({-2, 16, 4}, {-6, 0, 22});
+    Seconds(0.2f);
+    const auto fight = Picture("arena_fight");
+    // The fighters' labels and cones in the attack colour, a path in cyan, the patrols green.
+    EXPECT_GT(Count(*fight, Color(1.0f, 0.2f, 0.15f), 0.12f), conesOff + 200);
+    EXPECT_GT(Count(*fight, AiDebugger::StateColor(TarvixAI::State::normal), 0.1f), 50);
+    EXPECT_EQ(Agent("Melee 0").state, TarvixAI::State::attack);
+    EXPECT_FALSE(debugger.agentLabels().empty());
+
+    HoldCamera({2, 22, 12}, {2, 0, 34});
+    Seconds(0.2f);
+    const auto yard = Picture("arena_overview");
+    EXPECT_GT(Count(*yard, AiDebugger::StateColor(TarvixAI::State::normal), 0.1f), 50)
+        << "the patrols' cones in the north half";
+}
+
+TEST_F(ArenaPictureTest, OffTheDebuggerDrawsNothing) {
+    AiDebugger& debugger = *scene->FindObjectOfType<AiDebugger>();
+    Seconds(0.3f);
+    EXPECT_FALSE(debugger.on);
+    EXPECT_FALSE(debugger.drawing->enabled());
+    EXPECT_FALSE(debugger.labels->activeSelf());
+    EXPECT_TRUE(debugger.agentLabels().empty()) << "no label is made while it is off";
+    debugger.Toggle();
+    Seconds(0.1f);
+    EXPECT_TRUE(debugger.drawing->enabled());
+    EXPECT_FALSE(debugger.agentLabels().empty());
+}
+
+}  // namespace
+}  // namespace game
