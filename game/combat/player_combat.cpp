@@ -30,11 +30,12 @@ void AddPlayerCombat(engine::Scene& scene, const std::vector<engine::Vector3>& s
     veil.health = &health;
     engine::GameObject& bar = scene.CreateObject("HealthBar", &canvas->transform());
     auto& meter = bar.AddComponent<PlayerHealthBar>();
-    meter.anchorMin = meter.anchorMax = {0.5f, 1.0f};
-    meter.pivot = {0.5f, 1.0f};
-    meter.sizeDelta = {420, 30};
+    // Top left under the minimap: the top centre holds the pause button.
+    meter.anchorMin = meter.anchorMax = {0.0f, 1.0f};
+    meter.pivot = {0.0f, 1.0f};
+    meter.sizeDelta = {304, 26};
     meter.raycastTarget = false;
-    bar.transform().SetLocalPosition({0, -24, 0});
+    bar.transform().SetLocalPosition({28, -476, 0});
     meter.health = &health;
 }
 
