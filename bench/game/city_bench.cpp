@@ -10,6 +10,7 @@
 #include "game/game_scenes.h"
 #include "game/headless_runner.h"
 #include "platform/core/core.h"
+#include "platform/core/scene_file.h"
 #include "platform/core/template.h"
 #include "platform/navigation/navigation.h"
 #include "world/city/city_traffic.h"
@@ -26,6 +27,7 @@ struct CityRun {
     CityRun() {
         game::StartFreshRun(7);
         Log::SetStderrEnabled(false);
+        SceneFile::SetDataRoot(PLAYGROUND_DATA_DIR);
         game::RegisterScenes();
         game::InstallSystems(scene, /*windowed=*/false);
     }
