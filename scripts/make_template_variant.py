@@ -94,11 +94,14 @@ def object_edits(path, base, variant, edits):
     component_edits(path, base, variant, edits)
     base_children = base.get("children", [])
     children = variant.get("children", [])
-    if [c.get("name") for c in base_children] != [c.get("name") for c in children]:
+    base_names = [c.get("name") for c in base_children]
+    if [c.get("name") for c in children[:len(base_children)]] != base_names:
         raise Unexpressible(f"{path}: children differ")
     for base_child, child in zip(base_children, children):
         name = child.get("name", "GameObject")
         object_edits(f"{path}/{name}" if path else name, base_child, child, edits)
+    for child in children[len(base_children):]:
+        edits.append({"object": path, "addChild": child})
 
 
 def merge_into(target, patch):
@@ -121,10 +124,14 @@ def expand(base, edits):
     result = copy.deepcopy(base)
     for edit in edits:
         node = find_object(result, edit.get("object", ""))
-        components = node.setdefault("components", [])
+        if "addChild" in edit:
+            node.setdefault("children", []).append(edit["addChild"])
+            continue
         if "keys" in edit:
             merge_into(node, edit["keys"])
-        elif "set" in edit:
+            continue
+        components = node.setdefault("components", [])
+        if "set" in edit:
             i = first_index(components, edit["set"]["type"])
             components[i] = merge_into(components[i], edit["set"])
         elif "remove" in edit:
@@ -146,6 +153,8 @@ def main():
         base = json.load(f)
     with open(args.template) as f:
         variant = json.load(f)
+    if "variantOf" in variant:
+        sys.exit(f"{args.template} is already a variant")
     edits = []
     try:
         object_edits("", base, variant, edits)

@@ -22,6 +22,7 @@ namespace engine {
 //   {"remove": "DistractedStateBehaviour"}        removes its first component of a type
 //   {"add": {"type": "...", ...}, "after": "T"}    adds a component after the first of type T
 //                                                  (at the end without "after")
+//   {"addChild": {"name": "Gun", ...}}             adds a child object after its others
 // Bases may be variants themselves, up to 16 levels.
 class Template {
   public:

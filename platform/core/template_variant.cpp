@@ -10,8 +10,8 @@ namespace {
 constexpr int kMaxVariantNesting = 16;
 
 const std::set<std::string, std::less<>> kVariantKeys = {"variantOf", "edits"};
-const std::set<std::string, std::less<>> kEditKeys = {"object", "keys", "set",
-                                                      "remove", "add",  "after"};
+const std::set<std::string, std::less<>> kEditKeys = {"object", "keys",  "set",     "remove",
+                                                      "add",    "after", "addChild"};
 
 // Objects merge member by member; anything else, null included, replaces the old value.
 void MergeInto(Json& target, const Json& patch) {
@@ -89,9 +89,9 @@ class VariantEditor {
         }
         where_ = " on object \"" + path + "\"";
         const int actions = edit.contains("keys") + edit.contains("set") + edit.contains("remove") +
-                            edit.contains("add");
+                            edit.contains("add") + edit.contains("addChild");
         if (actions != 1) {
-            problem = "an edit does one of \"keys\", \"set\", \"remove\" and \"add\"";
+            problem = "an edit does one of \"keys\", \"set\", \"remove\", \"add\" and \"addChild\"";
             return false;
         }
         if (edit.contains("keys")) {
@@ -102,6 +102,9 @@ class VariantEditor {
         }
         if (edit.contains("remove")) {
             return Remove(edit["remove"], problem);
+        }
+        if (edit.contains("addChild")) {
+            return AddChild(edit["addChild"], problem);
         }
         return Add(edit["add"], edit.contains("after") ? &edit["after"] : nullptr, problem);
     }
@@ -163,6 +166,19 @@ class VariantEditor {
             return false;
         }
         components.insert(components.begin() + index + 1, component);
+        return true;
+    }
+
+    bool AddChild(const Json& child, std::string& problem) {
+        if (!child.is_object()) {
+            problem = "\"addChild\" is an object description";
+            return false;
+        }
+        Json& children = (*object_)["children"];
+        if (children.is_null()) {
+            children = Json::array();
+        }
+        children.push_back(child);
         return true;
     }
 

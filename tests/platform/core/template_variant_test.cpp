@@ -86,7 +86,8 @@ TEST_F(TemplateVariantTest, EditsSetRemoveAndAddOnTheBasesObjects) {
       {"set": {"type": "VariantPart", "sight": {"range": 80}}},
       {"remove": "Recorder"},
       {"add": {"type": "Recorder", "label": "scope"}, "after": "VariantPart"},
-      {"object": "Hips/Hand", "keys": {"tag": "Gun"}}
+      {"object": "Hips/Hand", "keys": {"tag": "Grip"}},
+      {"object": "Hips/Hand", "addChild": {"name": "Gun", "id": "gun", "tag": "Gun"}}
     ]})");
     // A variant of a variant: arrays replace the base's, null clears a reference.
     Write("templates/blind_sniper.json", R"({"variantOf": "templates/sniper.json", "edits": [
@@ -103,7 +104,8 @@ TEST_F(TemplateVariantTest, EditsSetRemoveAndAddOnTheBasesObjects) {
 
     EXPECT_EQ(one->name(), "Sniper");
     EXPECT_EQ(one->tag(), "Enemy");
-    EXPECT_EQ(one->transform().Find("Hips/Hand")->gameObject().tag(), "Gun");
+    EXPECT_EQ(one->transform().Find("Hips/Hand")->gameObject().tag(), "Grip");
+    EXPECT_EQ(one->transform().Find("Hips/Hand/Gun")->gameObject().tag(), "Gun");
     EXPECT_EQ(Labels(*one), (std::vector<std::string>{"scope", "second"}));
     const VariantPart& part = *one->GetComponent<VariantPart>();
     EXPECT_EQ(part.label, "guard");
