@@ -29,7 +29,7 @@ using Dravik::INPUTSystemManger::InputSystemManager;
 
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kPictureFrame = 1.0f / 60.0f;
 
 bool IsLitWindow(const Color& c) {
     return c.r > 0.8f && c.g > 0.6f && c.b < 0.7f && c.r > c.b + 0.25f;
@@ -72,7 +72,7 @@ class CityPicture : public ::testing::Test {
         Log::SetStderrEnabled(true);
     }
 
-    void Seconds(float seconds) { scene->Run(static_cast<int>(seconds * 60.0f + 0.5f), kFrame); }
+    void Seconds(float seconds) { scene->Run(static_cast<int>(seconds * 60.0f + 0.5f), kPictureFrame); }
     GameObject& At(const std::string& path) {
         GameObject* found = scene->Find(path);
         if (!found) {
@@ -87,7 +87,7 @@ class CityPicture : public ::testing::Test {
     // Draws one frame and returns it, saved under `name` when asked.
     std::shared_ptr<Texture> Picture(const char* name) {
         scene->SetRendering(true);
-        scene->Run(2, kFrame);  // widgets that draw their values catch up in the first
+        scene->Run(2, kPictureFrame);  // widgets that draw their values catch up in the first
         scene->SetRendering(false);
         auto picture = renderer->ReadPixels();
         if (const char* folder = std::getenv("SANDBOX_SCREENSHOTS")) {

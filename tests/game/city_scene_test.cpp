@@ -16,7 +16,7 @@ namespace {
 
 using namespace engine;
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kCityFrame = 1.0f / 60.0f;
 
 class CityScene : public ::testing::Test {
   protected:
@@ -51,7 +51,7 @@ TEST_F(CityScene, IsSceneOneAndNamedCity) {
 TEST_F(CityScene, PlayerVehiclesAndAgentsSettleInTheCity) {
     LogCapture log;
     ASSERT_TRUE(scene.LoadSceneNow(1));
-    scene.Run(120, kFrame);
+    scene.Run(120, kCityFrame);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << Errors(log);
     city::CitySettings settings;
     settings.seed = game::kCitySeed;
