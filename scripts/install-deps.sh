@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libbullet-dev librecast-dev libsdl2-dev libimgui-dev nlohmann-json3-dev libstb-dev
+    libtinygltf-dev
     libgl-dev libgles-dev libegl-dev fonts-dejavu-core
     libegl-mesa0 libgl1-mesa-dri xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev
