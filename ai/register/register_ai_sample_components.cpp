@@ -6,6 +6,7 @@
 #include "ai/samples/keyboard_shortcuts.h"
 #include "ai/samples/move_character.h"
 #include "ai/samples/set_way_point_to_position.h"
+#include "ai/samples/shoot.h"
 #include "ai/samples/turn_invisible.h"
 
 void RegisterAiSampleComponents() {
@@ -19,5 +20,6 @@ void RegisterAiSampleComponents() {
     engine::RegisterComponent<TarvixAIDemo::FlagAttack>();
     engine::RegisterComponent<TarvixAIDemo::PlayHitSound>();
     engine::RegisterComponent<TarvixAIDemo::MoveCharacter>();
+    engine::RegisterComponent<TarvixAIDemo::Shoot>();
     engine::RegisterComponent<TarvixAIDemo::TurnInvisible>();
 }

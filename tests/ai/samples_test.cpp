@@ -7,10 +7,12 @@
 #include "ai/samples/keyboard_shortcuts.h"
 #include "ai/samples/move_character.h"
 #include "ai/samples/set_way_point_to_position.h"
+#include "ai/samples/shoot.h"
 #include "ai/samples/turn_invisible.h"
 #include "ai_fixture.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/text_label.h"
@@ -135,6 +137,33 @@ TEST_F(SamplesTest, DropCubeActivatesTheCubeOnSpace) {
     EXPECT_FALSE(cube.activeSelf());
     Press(KeyCode::Space);
     EXPECT_TRUE(cube.activeSelf());
+}
+
+TEST_F(SamplesTest, AShotShowsTheLineFromAboveTheGunToTheHitPointForAFifthOfASecond) {
+    TarvixAI& agent = PatrolAgent({0, 0, 0});
+    auto& shooter = agent.gameObject().AddComponent<TarvixAISpace::CoverShooterBehaviour>();
+    auto& line = agent.gameObject().AddComponent<engine::LineRenderer>();
+    auto& shoot = agent.gameObject().AddComponent<TarvixAIDemo::Shoot>();
+    GameObject& gun = scene.CreateObject("Gun");
+    gun.transform().SetPosition({0.3f, 1.4f, 0.2f});
+    shoot.gun = &gun.transform();
+    shoot.shootMaterial = std::make_shared<engine::Material>();
+    Run(1);
+    EXPECT_FALSE(line.enabled());
+    EXPECT_FLOAT_EQ(line.startWidth, 0.05f);
+    EXPECT_FLOAT_EQ(line.endWidth, 0.05f);
+
+    shooter.hitPoint = {4.0f, 1.0f, 6.0f};
+    shoot.ShootTarget();
+    EXPECT_TRUE(line.enabled());
+    EXPECT_EQ(line.material, shoot.shootMaterial);
+    ASSERT_EQ(line.positionCount(), 2);
+    EXPECT_EQ(line.positions[0], Vector3(0.3f, 1.6f, 0.2f));
+    EXPECT_EQ(line.positions[1], Vector3(4.0f, 1.0f, 6.0f));
+    Run(10);  // 0.17 s
+    EXPECT_TRUE(line.enabled());
+    Run(4);
+    EXPECT_FALSE(line.enabled());
 }
 
 TEST_F(SamplesTest, SetWayPointToPositionMovesTheFirstPointAndLeavesAnEmptyRouteAlone) {
