@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ai/behaviours/patrol_state_behaviour.h"
+#include "ai/core/search_walk.h"
 
 namespace TarvixAISpace {
 
@@ -45,5 +46,10 @@ class AlertStateBehaviour : public PatrolStateBehaviour {
     // A stopped return would leave the agent frozen: the return starts over instead.
     void RoutinesStopped() override { isReturningToNormal = false; }
 };
+
+// The gait of an attacker's search walk: the alert patrol's when the agent has one, else `own`.
+inline WalkGait SearchGait(const AlertStateBehaviour* alert, const WalkGait& own) {
+    return alert ? WalkGait{alert->moveSpeed, alert->turnSpeed, alert->moveAnim} : own;
+}
 
 }  // namespace TarvixAISpace

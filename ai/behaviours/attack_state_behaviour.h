@@ -207,7 +207,6 @@ class AttackStateBehaviour : public StateBehaviour {
     void ReturnToAlertIdle();
     void ReturnToAlert();
     void SetSearchPoint();
-    bool IsSearchPointIdleFinished();
     void EndSearchExit();
     void ResetSearching();
     void PlayAttackIdleAudio();
@@ -235,7 +234,6 @@ class AttackStateBehaviour : public StateBehaviour {
     // The walk to a point handed over by a call or a command.
     void InvestigateHandedPoint();
     void WalkSearchPoint();
-    void StandingIdleAnim();
     bool AudioEmpty() const;
     void Play(const std::string& state, float time);
 };

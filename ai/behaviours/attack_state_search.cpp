@@ -1,5 +1,6 @@
 #include "ai/behaviours/alert_state_behaviour.h"
 #include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/core/search_walk.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
@@ -51,9 +52,8 @@ void AttackStateBehaviour::NoTarget() {
         ResetChaseAudio();
     }
     if (searchLocationRadius) {
-        StandingIdleAnim();
-        searchTimeElapsed += engine::Time::deltaTime();
-        if (searchTimeElapsed >= timeToStartSearch) {
+        if (PlayForDuration(*tarvix, idleAnim, returnPatrolAnimT, searchTimeElapsed,
+                            timeToStartSearch)) {
             PlaySearchStartAudio();
             SetSearchPoint();
             isSearching = true;
@@ -71,10 +71,6 @@ void AttackStateBehaviour::NoTarget() {
     if (_timeToReturnAlert >= returnPatrolTime) {
         ReturnToAlert();
     }
-}
-
-void AttackStateBehaviour::StandingIdleAnim() {
-    Play(idleAnim, returnPatrolAnimT);
 }
 
 void AttackStateBehaviour::ReturnToAlertIdle() {
@@ -96,14 +92,10 @@ void AttackStateBehaviour::ReturnToAlert() {
 // ---- Searching.
 
 void AttackStateBehaviour::WalkSearchPoint() {
-    const AlertStateBehaviour* alert = alertStateBehaviour.get();
-    const float speed = alert ? alert->moveSpeed : moveSpeed;
-    const float turn = alert ? alert->turnSpeed : turnSpeed;
-    const std::string& anim = alert ? alert->moveAnim : moveAnim;
-    // A point no path reaches counts as visited where the agent stands.
-    if (WalkTo(*tarvix, searchLocation, speed, turn, anim, 0.25f, "front", 0.0f) ==
-            WalkStep::walking ||
-        !IsSearchPointIdleFinished()) {
+    const WalkGait gait =
+        SearchGait(alertStateBehaviour.get(), WalkGait{moveSpeed, turnSpeed, moveAnim});
+    if (!SearchPointVisited(*tarvix, searchLocation, gait, searchPointAnim, searchAnimsT,
+                            pointWaitTime, searchTimeElapsed)) {
         return;
     }
     if (searchIndex < searchPoints) {
@@ -114,9 +106,7 @@ void AttackStateBehaviour::WalkSearchPoint() {
 }
 
 void AttackStateBehaviour::SetSearchPoint() {
-    const float range = 2.0f * tarvix->navmeshAgent->height + 2.0f;
-    const std::optional<Vector3> point = DrawSearchPoint(
-        [&] { return tarvix->RandomSpherePoint(transform().position(), range, true); });
+    const std::optional<Vector3> point = DrawSearchPointAround(*tarvix, transform().position());
     if (!point) {
         // No mesh near the agent: the search ends here.
         idle = true;
@@ -129,18 +119,12 @@ void AttackStateBehaviour::SetSearchPoint() {
     ++searchIndex;
 }
 
-bool AttackStateBehaviour::IsSearchPointIdleFinished() {
-    Play(searchPointAnim, searchAnimsT);
-    searchTimeElapsed += engine::Time::deltaTime();
-    return searchTimeElapsed >= pointWaitTime;
-}
-
 void AttackStateBehaviour::EndSearchExit() {
-    Play(endSearchAnim, searchAnimsT);
-    PlaySearchEndAudio();
     // Goes on from the last point's wait, so the default times make this phase one frame.
-    searchTimeElapsed += engine::Time::deltaTime();
-    if (searchTimeElapsed >= endSearchAnimTime) {
+    const bool ended =
+        PlayForDuration(*tarvix, endSearchAnim, searchAnimsT, searchTimeElapsed, endSearchAnimTime);
+    PlaySearchEndAudio();
+    if (ended) {
         idle = true;
         ResetEnemyManager();
         ReturnToAlert();

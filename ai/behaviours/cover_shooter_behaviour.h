@@ -228,7 +228,6 @@ class CoverShooterBehaviour : public StateBehaviour {
     void ReturnToAlertIdle();
     void ReturnToAlert();
     void SetSearchPoint();
-    bool IsSearchPointIdleFinished();
     void EndSearchExit();
     void ResetSearching();
     void ResetTimers();

@@ -1,6 +1,7 @@
 #include "ai/behaviours/alert_state_behaviour.h"
 #include "ai/behaviours/cover_shooter_behaviour.h"
 #include "ai/behaviours/going_to_cover_behaviour.h"
+#include "ai/core/search_walk.h"
 #include "ai/core/tarvix_ai_enemy_manager.h"
 #include "platform/core/time.h"
 #include "platform/navigation/nav_mesh_agent.h"
@@ -91,9 +92,8 @@ void CoverShooterBehaviour::NoTarget() {
         ResetChaseAudio();
     }
     if (searchLocationRadius) {
-        Play(idleAnim, returnPatrolAnimT);
-        searchTimeElapsed += engine::Time::deltaTime();
-        if (searchTimeElapsed >= timeToStartSearch) {
+        if (PlayForDuration(*tarvix, idleAnim, returnPatrolAnimT, searchTimeElapsed,
+                            timeToStartSearch)) {
             PlaySearchStartAudio();
             SetSearchPoint();
         }
@@ -122,14 +122,10 @@ void CoverShooterBehaviour::ReturnToAlert() {
 // ---- Searching around the last position.
 
 void CoverShooterBehaviour::WalkSearchPoint() {
-    const AlertStateBehaviour* alert = alertStateBehaviour.get();
-    const float speed = alert ? alert->moveSpeed : moveSpeed;
-    const float turn = alert ? alert->turnSpeed : turnSpeed;
-    const std::string& anim = alert ? alert->moveAnim : moveAnim;
-    // A point no path reaches counts as visited where the agent stands.
-    if (WalkTo(*tarvix, searchLocation, speed, turn, anim, 0.25f, "front", 0.0f) ==
-            WalkStep::walking ||
-        !IsSearchPointIdleFinished()) {
+    const WalkGait gait =
+        SearchGait(alertStateBehaviour.get(), WalkGait{moveSpeed, turnSpeed, moveAnim});
+    if (!SearchPointVisited(*tarvix, searchLocation, gait, searchPointAnim, searchAnimsT,
+                            pointWaitTime, searchTimeElapsed)) {
         return;
     }
     if (searchIndex < searchPoints) {
@@ -140,9 +136,7 @@ void CoverShooterBehaviour::WalkSearchPoint() {
 }
 
 void CoverShooterBehaviour::SetSearchPoint() {
-    const float range = 2.0f * tarvix->navmeshAgent->height + 2.0f;
-    const std::optional<Vector3> point = DrawSearchPoint(
-        [&] { return tarvix->RandomSpherePoint(transform().position(), range, true); });
+    const std::optional<Vector3> point = DrawSearchPointAround(*tarvix, transform().position());
     if (!point) {
         // No mesh near the agent: the search ends here.
         ResetEnemyManager();
@@ -155,18 +149,12 @@ void CoverShooterBehaviour::SetSearchPoint() {
     isSearching = true;
 }
 
-bool CoverShooterBehaviour::IsSearchPointIdleFinished() {
-    Play(searchPointAnim, searchAnimsT);
-    searchTimeElapsed += engine::Time::deltaTime();
-    return searchTimeElapsed >= pointWaitTime;
-}
-
 void CoverShooterBehaviour::EndSearchExit() {
-    Play(endSearchAnim, searchAnimsT);
-    PlaySearchEndAudio();
     // Goes on from the last point's wait, so the default times make this phase one frame.
-    searchTimeElapsed += engine::Time::deltaTime();
-    if (searchTimeElapsed >= endSearchAnimTime) {
+    const bool ended =
+        PlayForDuration(*tarvix, endSearchAnim, searchAnimsT, searchTimeElapsed, endSearchAnimTime);
+    PlaySearchEndAudio();
+    if (ended) {
         ResetEnemyManager();
         ReturnToAlert();
     }

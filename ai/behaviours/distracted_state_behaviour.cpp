@@ -1,6 +1,7 @@
 #include "ai/behaviours/distracted_state_behaviour.h"
 
 #include "ai/core/ai_helpers.h"
+#include "ai/core/search_walk.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -207,9 +208,7 @@ void DistractedStateBehaviour::ReachedDistractionLocation() {
 }
 
 void DistractedStateBehaviour::SetSearchPoint() {
-    const float range = 2.0f * tarvix->navmeshAgent->height + 2.0f;
-    const std::optional<Vector3> point =
-        DrawSearchPoint([&] { return tarvix->RandomSpherePoint(distractionPoint, range, true); });
+    const std::optional<Vector3> point = DrawSearchPointAround(*tarvix, distractionPoint);
     if (!point) {
         // No mesh around the spot: the search ends here.
         ReturnToPreviousState();
@@ -221,17 +220,15 @@ void DistractedStateBehaviour::SetSearchPoint() {
 }
 
 bool DistractedStateBehaviour::IsSearchPointIdleFinished() {
-    tarvix->animManager.Play(searchPointAnim, searchAnimsT, false);
     isIdle = true;
-    _timeToCheck += engine::Time::deltaTime();
-    return _timeToCheck >= pointWaitTime;
+    return PlayForDuration(*tarvix, searchPointAnim, searchAnimsT, _timeToCheck, pointWaitTime);
 }
 
 void DistractedStateBehaviour::EndSearchExit() {
-    tarvix->animManager.Play(endSearchAnim, searchAnimsT, false);
+    const bool ended =
+        PlayForDuration(*tarvix, endSearchAnim, searchAnimsT, _timeToCheck, endSearchAnimTime);
     PlaySearchEndAudio();
-    _timeToCheck += engine::Time::deltaTime();
-    if (_timeToCheck >= endSearchAnimTime) {
+    if (ended) {
         ReturnToPreviousState();
     }
 }
