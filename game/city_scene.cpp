@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "content/humanoid_outfits.h"
 #include "game/arena/arena_parts.h"
 #include "game/combat/agent_damage.h"
 #include "game/combat/player_combat.h"
+#include "game/combat/player_figure_look.h"
 #include "platform/core/core.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/template.h"
@@ -125,7 +127,7 @@ void ParkVehicles(engine::Scene& scene, TemplateShelf& shelf, const city::CityLa
                  layout.playerStartYaw);
 }
 
-// Agents of each kind where they belong, each in its kind's colour: guards walking the
+// Agents of each kind where they belong, each in its kind's outfit: guards walking the
 // pavement round the start, a melee gang in an alley, shooters in the yard with low walls,
 // civilians in the park and a companion beside the player.
 void PlaceAgents(engine::Scene& scene, const city::CityLayout& layout) {
@@ -140,7 +142,7 @@ void PlaceAgents(engine::Scene& scene, const city::CityLayout& layout) {
     for (int i = 0; i < 2; ++i) {
         if (TarvixAI* guard =
                 SpawnAgent(scene, "templates/agent.json", "Guard " + std::to_string(i),
-                           round[i * 2], 90.0f, kGuardColor)) {
+                           round[i * 2], 90.0f, content::Outfit::Guard)) {
             std::vector<Vector3> route(round.begin() + i * 2, round.end());
             route.insert(route.end(), round.begin(), round.begin() + i * 2);
             SetRoute(*guard, route);
@@ -150,9 +152,10 @@ void PlaceAgents(engine::Scene& scene, const city::CityLayout& layout) {
     if (!layout.alleys.empty()) {
         const Vector3 alley = layout.alleys.front().Center(kerb);
         for (int i = 0; i < 3; ++i) {
-            if (TarvixAI* fighter = SpawnAgent(
-                    scene, "templates/agent_melee.json", "Melee " + std::to_string(i),
-                    alley + Vector3(i * 0.9f - 0.9f, 0, i % 2 * 1.5f), i * 120.0f, kMeleeColor)) {
+            if (TarvixAI* fighter =
+                    SpawnAgent(scene, "templates/agent_melee.json", "Melee " + std::to_string(i),
+                               alley + Vector3(i * 0.9f - 0.9f, 0, i % 2 * 1.5f), i * 120.0f,
+                               content::Outfit::Melee)) {
                 SetPatrolRadius(*fighter, 4.0f);
                 AddFighterCombat(*fighter);
             }
@@ -163,7 +166,7 @@ void PlaceAgents(engine::Scene& scene, const city::CityLayout& layout) {
         if (TarvixAI* shooter = SpawnAgent(
                 scene, i == 0 ? "templates/agent_cover.json" : "templates/agent_ranged.json",
                 (i == 0 ? "Cover Shooter " : "Ranged ") + std::to_string(i),
-                yard + Vector3(i * 2.0f - 1.0f, 0, 0), i * 180.0f, kRangedColor)) {
+                yard + Vector3(i * 2.0f - 1.0f, 0, 0), i * 180.0f, content::Outfit::Cover)) {
             SetPatrolRadius(*shooter, 3.0f);
             AddFighterCombat(*shooter);
         }
@@ -172,13 +175,13 @@ void PlaceAgents(engine::Scene& scene, const city::CityLayout& layout) {
         const Vector3 offset(i % 2 ? 8.0f : -8.0f, 0, i < 2 ? 6.0f : -6.0f);
         if (TarvixAI* civilian =
                 SpawnAgent(scene, "templates/agent_civilian.json", "Civilian " + std::to_string(i),
-                           layout.parkCenter + offset, i * 90.0f, kCivilianColor)) {
+                           layout.parkCenter + offset, i * 90.0f, content::CivilianOutfit(i))) {
             SetPatrolRadius(*civilian, 8.0f);
             civilian->gameObject().AddComponent<AgentDamage>();
         }
     }
     SpawnAgent(scene, "templates/agent_companion.json", "Companion",
-               layout.playerStart + Vector3(-1.5f, 0, -2.0f), 0.0f, kCompanionColor);
+               layout.playerStart + Vector3(-1.5f, 0, -2.0f), 0.0f, content::Outfit::Companion);
 }
 
 // The player's health, respawning on the pavement of the start or of the blocks beside it.
@@ -227,6 +230,7 @@ bool BuildCityScene(engine::Scene& scene) {
         navigation->SetAgentTypes({city::CityNavigationSettings()});
     }
     city::BuildCity(scene, layout);
+    DressPlayerFigures(scene);
     PlacePlayer(scene, layout);
     TemplateShelf shelf;
     ParkVehicles(scene, shelf, layout);

@@ -6,6 +6,7 @@
 #include "game/arena/noise_maker.h"
 #include "game/arena/sample_key_sets.h"
 #include "game/city_scene.h"
+#include "game/combat/player_figure_look.h"
 #include "game/combat/register_combat_components.h"
 #include "game/debug/ai_debugger.h"
 #include "game/minimap_feed.h"
@@ -87,7 +88,11 @@ void RegisterScenes() {
     RegisterScene(1, BuildCityScene);
     RegisterScene(2, BuildPlaceholderGameScene);
     RegisterScene(3, [](engine::Scene& scene) {
-        return engine::SceneFile::LoadFile(scene, kPlaygroundScene);
+        if (!engine::SceneFile::LoadFile(scene, kPlaygroundScene)) {
+            return false;
+        }
+        DressPlayerFigures(scene);
+        return true;
     });
     RegisterScene(4, BuildArenaScene);
     RegisterScene(5, BuildAiSamplesScene);

@@ -114,7 +114,7 @@ std::vector<TarvixAI*> AddAgents(engine::Scene& scene) {
     for (int i = 0; i < 3; ++i) {
         TarvixAI* agent =
             SpawnAgent(scene, "templates/agent_melee.json", "Agent " + std::to_string(i),
-                       OnFloor(-6, -5.0f + 5.0f * i), 90, Color(0.75f, 0.15f, 0.12f));
+                       OnFloor(-6, -5.0f + 5.0f * i), 90, content::Outfit::Melee);
         if (!agent) {
             continue;
         }

@@ -39,7 +39,7 @@ void AddNavVolume(engine::Scene& scene, const engine::Vector3& center,
 }
 
 TarvixAI* SpawnAgent(engine::Scene& scene, const std::string& templatePath, const std::string& name,
-                     const engine::Vector3& position, float yaw, const engine::Color& color) {
+                     const engine::Vector3& position, float yaw, content::Outfit outfit) {
     const std::shared_ptr<engine::Template> source = engine::Template::FromFile(templatePath);
     engine::GameObject* object =
         source ? source->Instantiate(scene, position, engine::Quaternion::Euler(0, yaw, 0))
@@ -54,34 +54,8 @@ TarvixAI* SpawnAgent(engine::Scene& scene, const std::string& templatePath, cons
         agent->vision.hostileAndAlertLayers | engine::LayerMask::Of(kAgentLayer);
     agent->vision.layersToDetect =
         agent->vision.layersToDetect | engine::LayerMask::Of(kCoverLayer);
-    DressAgent(*agent, color);
+    content::DressFigure(*object, outfit);
     return agent;
-}
-
-void DressAgent(TarvixAI& agent, const engine::Color& color) {
-    const auto cloth = engine::Material::Create(color);
-    const auto skin = engine::Material::Create(engine::Color(0.85f, 0.68f, 0.55f));
-    std::vector<engine::CapsuleCollider*> bones;
-    for (engine::CapsuleCollider* bone :
-         agent.gameObject().GetComponentsInChildren<engine::CapsuleCollider>(true)) {
-        if (&bone->gameObject() != &agent.gameObject()) {
-            bones.push_back(bone);
-        }
-    }
-    for (engine::CapsuleCollider* bone : bones) {
-        engine::Scene& scene = agent.gameObject().scene();
-        engine::GameObject& look = scene.CreateObject("Look", &bone->transform());
-        look.transform().SetLocalPosition(bone->center);
-        if (bone->direction == 0) {
-            look.transform().SetLocalRotation(engine::Quaternion::Euler(0, 0, 90));
-        } else if (bone->direction == 2) {
-            look.transform().SetLocalRotation(engine::Quaternion::Euler(90, 0, 0));
-        }
-        look.AddComponent<engine::MeshFilter>().sharedMesh =
-            engine::Mesh::Capsule(bone->radius, std::max(bone->height, 2.0f * bone->radius));
-        const bool head = bone->gameObject().name() == "Head";
-        look.AddComponent<engine::MeshRenderer>().SetSharedMaterial(head ? skin : cloth);
-    }
 }
 
 void SetRoute(TarvixAI& agent, const std::vector<engine::Vector3>& route) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ai/core/tarvix_ai.h"
+#include "content/humanoid_outfits.h"
 #include "platform/core/game_object.h"
 #include "platform/math/math.h"
 
@@ -22,14 +23,6 @@ constexpr int kAlertLayer = 11;
 constexpr int kRagdollLayer = 12;
 constexpr int kCoverLayer = 14;  // what cover shooters look for; it blocks sight too
 
-// Each kind of agent in its own colour, so a player tells them apart at a glance.
-inline const engine::Color kGuardColor(0.2f, 0.25f, 0.5f);
-inline const engine::Color kMeleeColor(0.75f, 0.15f, 0.12f);
-inline const engine::Color kRangedColor(0.9f, 0.5f, 0.1f);
-inline const engine::Color kCivilianColor(0.85f, 0.85f, 0.78f);
-inline const engine::Color kCompanionColor(0.2f, 0.65f, 0.3f);
-inline const engine::Color kCoverShooterColor(0.45f, 0.3f, 0.6f);
-
 // A solid box of `size` metres centred at `center`, drawn in `color`.
 engine::GameObject& AddBlock(engine::Scene& scene, const std::string& name,
                              const engine::Vector3& center, const engine::Vector3& size,
@@ -37,13 +30,10 @@ engine::GameObject& AddBlock(engine::Scene& scene, const std::string& name,
 // A box that agents bake their mesh within.
 void AddNavVolume(engine::Scene& scene, const engine::Vector3& center, const engine::Vector3& size);
 
-// An agent from `templatePath` at `position` facing `yaw` degrees, dressed in `color`,
+// An agent from `templatePath` at `position` facing `yaw` degrees, dressed in `outfit`,
 // seeing hostiles on the player's layer; nullptr (logged) when the template fails.
 TarvixAI* SpawnAgent(engine::Scene& scene, const std::string& templatePath, const std::string& name,
-                     const engine::Vector3& position, float yaw, const engine::Color& color);
-// Gives the agent's bones a look: a capsule of `color` over each bone's collider, so the
-// body shows in every pose, ragdoll included; the head in skin colour.
-void DressAgent(TarvixAI& agent, const engine::Color& color);
+                     const engine::Vector3& position, float yaw, content::Outfit outfit);
 // Sends the agent round `route` in a loop instead of random points.
 void SetRoute(TarvixAI& agent, const std::vector<engine::Vector3>& route);
 // Random patrol points within `radius` metres of where it stands.

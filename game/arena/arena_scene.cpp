@@ -9,6 +9,7 @@
 #include "game/arena/noise_maker.h"
 #include "game/combat/agent_damage.h"
 #include "game/combat/player_combat.h"
+#include "game/combat/player_figure_look.h"
 #include "game/debug/ai_debugger.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
@@ -79,13 +80,13 @@ void BuildYard(engine::Scene& scene) {
 }
 
 void SpawnAgents(engine::Scene& scene) {
-    if (TarvixAI* guard =
-            SpawnAgent(scene, "templates/agent.json", "Guard West", {-15, 0, 35}, 0, kGuardColor)) {
+    if (TarvixAI* guard = SpawnAgent(scene, "templates/agent.json", "Guard West", {-15, 0, 35}, 0,
+                                     content::Outfit::Guard)) {
         SetRoute(*guard, {{-15, 0, 35}, {-15, 0, 46}, {-4, 0, 46}, {-4, 0, 35}});
         guard->gameObject().AddComponent<AgentDamage>();
     }
-    if (TarvixAI* guard =
-            SpawnAgent(scene, "templates/agent.json", "Guard East", {4, 0, 34}, 90, kGuardColor)) {
+    if (TarvixAI* guard = SpawnAgent(scene, "templates/agent.json", "Guard East", {4, 0, 34}, 90,
+                                     content::Outfit::Guard)) {
         SetRoute(*guard, {{4, 0, 34}, {18, 0, 34}, {18, 0, 38}, {4, 0, 38}});
         guard->gameObject().AddComponent<AgentDamage>();
     }
@@ -93,23 +94,24 @@ void SpawnAgents(engine::Scene& scene) {
     for (size_t i = 0; i < melee.size(); ++i) {
         if (TarvixAI* fighter =
                 SpawnAgent(scene, "templates/agent_melee.json", "Melee " + std::to_string(i),
-                           melee[i], 180, kMeleeColor)) {
+                           melee[i], 180, content::Outfit::Melee)) {
             SetPatrolRadius(*fighter, 5.0f);
             AddFighterCombat(*fighter);
         }
     }
     if (TarvixAI* shooter = SpawnAgent(scene, "templates/agent_ranged.json", "Ranged 0",
-                                       {16, 0, 27}, 180, kRangedColor)) {
+                                       {16, 0, 27}, 180, content::Outfit::Cover)) {
         SetPatrolRadius(*shooter, 3.0f);
         AddFighterCombat(*shooter);
     }
     // The player's friend, waiting beside the way in.
-    SpawnAgent(scene, "templates/agent_companion.json", "Companion", {5, 0, 3}, 0, kCompanionColor);
+    SpawnAgent(scene, "templates/agent_companion.json", "Companion", {5, 0, 3}, 0,
+               content::Outfit::Companion);
     const std::vector<Vector3> shooters = {{-14, 0, 27}, {6, 0, 27}};
     for (size_t i = 0; i < shooters.size(); ++i) {
         if (TarvixAI* shooter =
                 SpawnAgent(scene, "templates/agent_cover.json", "Cover " + std::to_string(i),
-                           shooters[i], 180, kCoverShooterColor)) {
+                           shooters[i], 180, content::Outfit::Cover)) {
             SetPatrolRadius(*shooter, 3.0f);
             AddFighterCombat(*shooter);
         }
@@ -118,7 +120,7 @@ void SpawnAgents(engine::Scene& scene) {
     for (size_t i = 0; i < civilians.size(); ++i) {
         if (TarvixAI* civilian =
                 SpawnAgent(scene, "templates/agent_civilian.json", "Civilian " + std::to_string(i),
-                           civilians[i], 0, kCivilianColor)) {
+                           civilians[i], 0, content::CivilianOutfit(static_cast<int>(i)))) {
             SetPatrolRadius(*civilian, 6.0f);
             civilian->gameObject().AddComponent<AgentDamage>();
         }
@@ -144,6 +146,7 @@ bool BuildArenaScene(engine::Scene& scene) {
         return false;
     }
     RemovePlaygroundProps(scene);
+    DressPlayerFigures(scene);
     BuildYard(scene);
     SpawnAgents(scene);
     AddAlertObjects(scene);
