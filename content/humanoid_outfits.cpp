@@ -36,7 +36,7 @@ const OutfitColours& ColoursOf(Outfit outfit) {
     const Color eyes = Rgb(30, 24, 20);
     static const std::array<OutfitColours, static_cast<size_t>(Outfit::kCount)> outfits{{
         {"Outfit Player",
-         {lightSkin, Rgb(60, 38, 24), Rgb(200, 30, 30), Rgb(200, 30, 30), lightSkin,
+         {lightSkin, Rgb(60, 38, 24), Rgb(150, 22, 36), Rgb(150, 22, 36), lightSkin,
           Rgb(40, 70, 140), Rgb(235, 235, 235), eyes, Rgb(40, 30, 25)}},
         {"Outfit Civilian",
          {tan, Rgb(25, 20, 18), Rgb(235, 235, 225), tan, tan, Rgb(120, 110, 95), Rgb(90, 60, 40),
