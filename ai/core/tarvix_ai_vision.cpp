@@ -18,7 +18,6 @@ using engine::Vector3;
 
 namespace {
 
-constexpr int kMaxSeen = 5;          // hostiles ray-tested per pulse
 constexpr int kRayHitCapacity = 64;  // hits kept by one all-hits sight ray
 constexpr int kVisibleHitCapacity = 15;
 constexpr int kContactCapacity = 13;
