@@ -82,8 +82,10 @@ void AddCone(const TarvixAI& agent, engine::DynamicGeometry& out) {
     const Vector3 apex = t.position() + Vector3(0, kGroundLift, 0);
     const float yaw = std::atan2(t.forward().x, t.forward().z);
     const float half = std::min(angle, 360.0f) * 0.5f * engine::Mathf::Deg2Rad;
+    // A plain copy: clang 14 cannot capture a structured binding.
+    const float reach = range;
     auto edge = [&](float a) {
-        return apex + Vector3(std::sin(yaw + a), 0.0f, std::cos(yaw + a)) * range;
+        return apex + Vector3(std::sin(yaw + a), 0.0f, std::cos(yaw + a)) * reach;
     };
     for (int i = 0; i < kConeSegments; ++i) {
         const float a0 = -half + 2.0f * half * i / kConeSegments;
