@@ -8,6 +8,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/virtual_joystick.h"
+#include "tests/game/playground_fixture.h"
 #include "tests/game/playground_setup.h"
 #include "tests/player/player_fixture.h"
 #include "vehicles/camera_follow.h"
@@ -19,39 +20,8 @@ namespace player_test {
 namespace {
 
 // The playground scene loaded headless with every engine service it uses.
-class PlaygroundTest : public ::testing::Test {
+class PlaygroundTest : public PlaygroundScene {
   protected:
-    PlaygroundTest() {
-        TimeState::Get().Reset();
-        Random::Seed(7);
-        Log::SetStderrEnabled(false);
-        Input::ResetToInitialValues();
-        InputSystemManager::Instance.Reset();
-        RegisterPlaygroundTypes();
-        scene.AddSystem<PhysicsWorld>();
-        scene.AddSystem<AnimationSystem>();
-        scene.AddSystem<AudioMixer>();
-        scene.AddSystem<UiSystem>();
-    }
-    ~PlaygroundTest() override {
-        InputSystemManager::Instance.Reset();
-        Input::ResetToInitialValues();
-        Log::SetStderrEnabled(true);
-    }
-
-    bool Load() { return SceneFile::LoadFile(scene, "scenes/playground.json"); }
-    // By name, active or not.
-    GameObject& Named(const char* name) {
-        for (const auto& object : scene.objects()) {
-            if (object->name() == name && !object->destroyed()) {
-                return *object;
-            }
-        }
-        throw std::runtime_error(std::string("no ") + name);
-    }
-    void Press(const char* button) { Named(button).GetComponent<Button>()->onPress.Invoke(); }
-    void Release(const char* button) { Named(button).GetComponent<Button>()->onRelease.Invoke(); }
-    void Click(const char* button) { Named(button).GetComponent<Button>()->onClick.Invoke(); }
     // A finger on the on-screen joystick pushed to (horizontal, vertical) of its range (110
     // canvas units); lifted at (0, 0).
     void Stick(float horizontal, float vertical) {
@@ -69,10 +39,6 @@ class PlaygroundTest : public ::testing::Test {
         input.MoveTouch(kJoystickFinger, centre + Vector2(horizontal, vertical) * (110 * scale));
     }
     static constexpr long long kJoystickFinger = 40;
-    void Seconds(float seconds) { scene.Run(static_cast<int>(seconds * 60.0f + 0.5f), kFrame); }
-
-    Scene scene;
-    engine::InputDevices& input = scene.AddSystem<engine::InputDevices>();
 };
 
 TEST_F(PlaygroundTest, LoadsWithTheHierarchyTheHandlersExpect) {
