@@ -51,9 +51,11 @@ class VehicleTemplateTest : public VehicleTest {
 
 // Every car template's seat mount stands beside its right door at the ground (a car rests with
 // its root about 0.75 m up), clear of the body, and the seated hips the entering clip leads to
-// lie inside the body. Read from the files: some cars carry components of other modules.
+// lie inside the body. Read from the expanded descriptions, not instantiated: some cars carry
+// components of other modules.
 TEST(VehicleTemplateFiles, EveryCarSeatsTheDriverInsideFromAMountBesideTheDoor) {
     constexpr float kRestHeight = 0.75f;
+    SceneFile::SetDataRoot(VEHICLES_DATA_DIR);
     int cars = 0;
     for (const auto& entry : std::filesystem::directory_iterator(
              std::filesystem::path(VEHICLES_DATA_DIR) / "templates")) {
@@ -62,8 +64,9 @@ TEST(VehicleTemplateFiles, EveryCarSeatsTheDriverInsideFromAMountBesideTheDoor) 
             continue;
         }
         ++cars;
-        std::ifstream file(entry.path());
-        const Json car = Json::parse(file);
+        const std::shared_ptr<Template> loaded = Template::FromFile("templates/" + name);
+        ASSERT_TRUE(loaded) << name;
+        const Json& car = loaded->description();
         const auto at = [&](int child) {
             const Json& p = car["children"][child]["position"];
             return Vector3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
