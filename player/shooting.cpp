@@ -4,6 +4,8 @@
 #include "platform/core/field_codecs.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "player/input_system.h"
 
@@ -26,6 +28,18 @@ GameObject& Create(const std::shared_ptr<engine::Template>& original, engine::Sc
                                        " could not be created");
     }
     return *created;
+}
+
+// Bullets start at the camera, behind the player: they pass through the shooter's own capsule
+// and ragdoll instead of hitting them on the way out.
+void IgnoreShooter(GameObject& bullet, engine::Transform& shooter) {
+    const std::vector<engine::Collider*> own =
+        shooter.root().gameObject().GetComponentsInChildren<engine::Collider>(true);
+    for (engine::Collider* shot : bullet.GetComponentsInChildren<engine::Collider>(true)) {
+        for (engine::Collider* part : own) {
+            engine::Physics::IgnoreCollision(*shot, *part);
+        }
+    }
 }
 
 engine::Rigidbody& BodyOf(GameObject& object) {
@@ -85,6 +99,7 @@ void Shooting::Fire() {
     MuzzleFlash->SetActive(true);
     const engine::Transform& camera = Camera->transform();
     GameObject& bullet = Create(Bullet, scene(), camera.position());
+    IgnoreShooter(bullet, transform());
     NewBullets = bullet;
     GameObject& sound = Create(GunAudio, scene(), Gun->transform().position());
     const engine::Transform& port = GunShellsPosiiton->transform();

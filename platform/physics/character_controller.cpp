@@ -27,6 +27,8 @@ class ControllerMove {
         filter_.mask = LayerMask(world.matrix[state.layer]);
         filter_.triggers = false;
         filter_.ignoreCollider = &state;
+        self_ = &state;
+        filter_.movingColliders = std::span<ColliderState* const>(&self_, 1);
         cosSlopeLimit_ = std::cos(controller.slopeLimit * Mathf::Deg2Rad);
         skin_ = std::max(controller.skinWidth, 0.001f);
     }
@@ -236,6 +238,7 @@ class ControllerMove {
     WorldState& world_;
     ColliderState& state_;
     const CharacterController& controller_;
+    ColliderState* self_ = nullptr;
     QueryFilter filter_;
     float cosSlopeLimit_ = 0.0f;
     float skin_ = 0.02f;

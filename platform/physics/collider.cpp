@@ -313,6 +313,9 @@ Collider::~Collider() {
     if (state_->world) {
         state_->world->RemoveCollider(*this);
     }
+    for (detail::ColliderState* partner : state_->ignoredPairs) {
+        std::erase(partner->ignoredPairs, state_.get());
+    }
 }
 
 void Collider::OnEnable() {

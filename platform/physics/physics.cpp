@@ -28,6 +28,11 @@ bool QueryFilter::Accepts(const ColliderState& state) const {
         std::find(ignoreAlso->begin(), ignoreAlso->end(), &state) != ignoreAlso->end()) {
         return false;
     }
+    for (const ColliderState* moving : movingColliders) {
+        if (moving->IgnoresPair(state)) {
+            return false;
+        }
+    }
     return collider.isActiveAndEnabled();
 }
 
@@ -253,6 +258,7 @@ bool ClosestRay(WorldState& world, const Vector3& origin, const Vector3& directi
 
 namespace Physics {
 
+using detail::ColliderState;
 using detail::CurrentWorldState;
 using detail::WorldState;
 
@@ -413,6 +419,30 @@ void IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     if (PhysicsWorld* world = CurrentWorld()) {
         world->IgnoreLayerCollision(layerA, layerB, ignore);
     }
+}
+
+void IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+    ColliderState& first = WorldState::StateOf(a);
+    ColliderState& second = WorldState::StateOf(b);
+    if (&first == &second || first.IgnoresPair(second) == ignore) {
+        return;
+    }
+    if (ignore) {
+        first.ignoredPairs.push_back(&second);
+        second.ignoredPairs.push_back(&first);
+    } else {
+        std::erase(first.ignoredPairs, &second);
+        std::erase(second.ignoredPairs, &first);
+    }
+    for (WorldState* world : {first.world, second.world}) {
+        if (world && ignore) {
+            world->RemoveRefusedPairs();
+        }
+    }
+}
+
+bool GetIgnoreCollision(const Collider& a, const Collider& b) {
+    return WorldState::StateOf(a).IgnoresPair(WorldState::StateOf(b));
 }
 
 bool GetIgnoreLayerCollision(int layerA, int layerB) {

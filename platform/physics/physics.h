@@ -98,6 +98,12 @@ void SetGravity(const Vector3& gravity);
 // The current world's layer collision matrix.
 void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
 bool GetIgnoreLayerCollision(int layerA, int layerB);
+// One pair of colliders that never touch (no contact, no collision or trigger event, and a
+// fast body's sweep passes through), whatever their layers; undone with ignore false, and
+// forgotten when either collider is destroyed. A pair already touching stops reporting at the
+// next step. Queries are not affected. Needs no world: the pair holds across worlds.
+void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
+bool GetIgnoreCollision(const Collider& a, const Collider& b);
 void SyncTransforms();
 // The current scene's world, or nullptr.
 PhysicsWorld* CurrentWorld();

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 // Bullet-side state of the physics module. Only the module's sources and benchmarks
 // include this header; gameplay code sees the public headers alone.
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/game_object.h"
@@ -92,6 +94,12 @@ struct ColliderState {
     float bounciness = 0.0f;
     bool controller = false;  // a character controller's capsule
     Vector3 controllerVelocity;
+    // Colliders this one never touches (each side lists the other); kept out of the world too.
+    std::vector<ColliderState*> ignoredPairs;
+
+    bool IgnoresPair(const ColliderState& other) const {
+        return std::find(ignoredPairs.begin(), ignoredPairs.end(), &other) != ignoredPairs.end();
+    }
 
     // True for colliders that move (bodies, controllers) as opposed to static geometry.
     bool Movable() const;
@@ -276,6 +284,8 @@ struct WorldState {
     static ColliderState& StateOf(const Collider& collider) { return *collider.state_; }
 
     bool LayersCollide(int a, int b) const { return (matrix[a] >> b) & 1u; }
+    // Drops broadphase pairs that the pair filter no longer allows.
+    void RemoveRefusedPairs();
     uint32_t LayersOf(const btCollisionObject& object) const;
     // The collider behind a Bullet object and compound child index.
     ColliderState* Resolve(const btCollisionObject* object, int childIndex) const;
@@ -294,6 +304,8 @@ struct QueryFilter {
     const ColliderState* ignoreCollider = nullptr;
     // Further colliders to skip (those a sweep starts inside), or nullptr.
     const std::vector<const ColliderState*>* ignoreAlso = nullptr;
+    // The colliders of the thing that moves: what they ignore in pairs is skipped too.
+    std::span<ColliderState* const> movingColliders;
     bool Accepts(const ColliderState& state) const;
     // A cheap first test on a whole Bullet object (a body's children are checked one by one
     // afterwards with Accepts).

@@ -20,13 +20,14 @@ struct ObjectInfo {
     bool movable = false;
     const Rigidbody* body = nullptr;
     bool known = false;
+    const ColliderState* collider = nullptr;  // when the object is one collider's own
 };
 
 ObjectInfo InfoOf(const btCollisionObject& object) {
     ObjectInfo info;
     if (object.getUserIndex() == kColliderObject) {
         const auto* state = static_cast<const ColliderState*>(object.getUserPointer());
-        info = {1u << state->layer, state->Movable(), state->attached, true};
+        info = {1u << state->layer, state->Movable(), state->attached, true, state};
     } else if (object.getUserIndex() == kBodyObject) {
         const auto* body = static_cast<const BodyState*>(object.getUserPointer());
         info = {body->layers, true, body->owner, true};
@@ -52,6 +53,9 @@ struct LayerFilter : btOverlapFilterCallback {
         if (a.body && a.body == b.body) {
             return false;
         }
+        if (a.collider && b.collider && a.collider->IgnoresPair(*b.collider)) {
+            return false;
+        }
         for (uint32_t layers = a.layers; layers; layers &= layers - 1) {
             const int layer = __builtin_ctz(layers);
             if (world.matrix[layer] & b.layers) {
@@ -62,14 +66,16 @@ struct LayerFilter : btOverlapFilterCallback {
     }
 };
 
-// Compound children of different layers are filtered one pair of shapes at a time.
+// Compound children of different layers, and pairs told to ignore each other, are filtered
+// one pair of shapes at a time.
 bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
     const auto* stateA = static_cast<const ColliderState*>(a->getUserPointer());
     const auto* stateB = static_cast<const ColliderState*>(b->getUserPointer());
     if (!stateA || !stateB || !stateA->world) {
         return true;
     }
-    return stateA->world->LayersCollide(stateA->layer, stateB->layer);
+    return stateA->world->LayersCollide(stateA->layer, stateB->layer) &&
+           !stateA->IgnoresPair(*stateB);
 }
 
 // Removes broadphase pairs that the filter no longer allows.
@@ -114,6 +120,11 @@ float Volume(const ColliderState& state) {
 }
 
 }  // namespace
+
+void WorldState::RemoveRefusedPairs() {
+    RemoveRefused remove(static_cast<const LayerFilter&>(*filter));
+    broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&remove, &dispatcher);
+}
 
 bool ColliderState::Movable() const {
     return controller || attached != nullptr;
@@ -724,6 +735,7 @@ void WorldState::ClampFastBodies() {
         QueryFilter filter;
         filter.triggers = false;
         filter.ignoreBody = body->owner;
+        filter.movingColliders = body->colliders;
         uint32_t mask = 0;
         for (uint32_t layers = body->layers; layers; layers &= layers - 1) {
             mask |= matrix[__builtin_ctz(layers)];
@@ -890,8 +902,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     set(layerB, layerA);
     detail::WorldState& s = *state_;
     if (ignore) {
-        detail::RemoveRefused remove(static_cast<const detail::LayerFilter&>(*s.filter));
-        s.broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&remove, &s.dispatcher);
+        s.RemoveRefusedPairs();
         return;
     }
     const uint32_t touched = (1u << layerA) | (1u << layerB);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"
@@ -112,6 +113,34 @@ TEST_F(PlaygroundWeaponsTest, BulletHolesSitOnTheSurfaceTheyHit) {
     }
     EXPECT_GE(ground, 10);
     EXPECT_GE(wall, 2);
+}
+
+// Shots start at the camera, behind the player, and the camera looks over the player's head:
+// every shot must pass the player by and land on the ground ahead, whichever way they face.
+TEST_F(PlaygroundWeaponsTest, ShotsPassThePlayerWhoFiresThem) {
+    TakeGun("PistolEntry");
+    Transform& rig = Named("CameraFollow").transform();
+    const Transform& player = Named("Player").transform();
+    std::set<const GameObject*> seen;
+    for (const float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        SCOPED_TRACE(yaw);
+        rig.SetRotation(Quaternion::Euler({8.0f, yaw, 0.0f}));
+        Seconds(0.3f);
+        Press("ShootButton");
+        Seconds(kFrame);
+        Release("ShootButton");
+        Seconds(0.5f);
+        int holes = 0;
+        for (const auto& object : scene.objects()) {
+            if (object->name() == "BulletHole" && !object->destroyed() &&
+                seen.insert(object.get()).second) {
+                ++holes;
+                EXPECT_GT(Vector3::Distance(object->transform().position(), player.position()),
+                          3.0f);
+            }
+        }
+        EXPECT_EQ(holes, 1);
+    }
 }
 
 TEST_F(PlaygroundWeaponsTest, TheCarDentsWhenItHitsTheWall) {

@@ -152,6 +152,50 @@ TEST_F(ContactTest, FastSmallBodyHitsAThinWallInsteadOfPassingThrough) {
     EXPECT_LT(shot.transform().position().z, 10.0f);
 }
 
+// A shot fired from behind its own shooter: the pair told to ignore each other lets it pass
+// through the shooter's capsule (a controller) and body, to hit the wall beyond; undoing the
+// pair and destroying either side leave no trace.
+TEST_F(ContactTest, APairThatIgnoresEachOtherNeverTouches) {
+    world.SetGravity(Vector3::zero());
+    BoxCollider& wall = StaticBox("wall", {0, 1, 20}, {4, 4, 0.2f});
+    ContactLog& wallLog = wall.gameObject().AddComponent<ContactLog>();
+    GameObject& shooter = Object("shooter", {0, 0, 5});
+    CharacterController& capsule = shooter.AddComponent<CharacterController>();
+    capsule.center = {0, 1, 0};
+    ContactLog& shooterLog = shooter.AddComponent<ContactLog>();
+    Rigidbody& limb = DynamicBox("limb", {0, 1, 8});
+    limb.SetKinematic(true);
+    Collider& limbCollider = *limb.GetComponent<Collider>();
+    Rigidbody& shot = DynamicSphere("shot", {0, 1, 0}, 0.05f);
+    Collider& shotCollider = *shot.GetComponent<Collider>();
+    Physics::IgnoreCollision(shotCollider, capsule);
+    Physics::IgnoreCollision(limbCollider, shotCollider);
+    EXPECT_TRUE(Physics::GetIgnoreCollision(capsule, shotCollider));
+    EXPECT_FALSE(Physics::GetIgnoreCollision(capsule, limbCollider));
+    shot.AddForce({0, 0, 300}, ForceMode::VelocityChange);  // 6 m per step
+    Steps(10);
+    EXPECT_EQ(shooterLog.calls.size(), 0u);
+    EXPECT_EQ(wallLog.Count("begin"), 1);
+
+    // Undone, the same pair meets again.
+    Physics::IgnoreCollision(shotCollider, capsule, false);
+    EXPECT_FALSE(Physics::GetIgnoreCollision(shotCollider, capsule));
+    shot.transform().SetPosition({0, 1, 0});
+    shot.SetVelocity({0, 0, 300});
+    Steps(3);
+    EXPECT_GE(shooterLog.Count("begin"), 1);
+
+    // A destroyed partner is forgotten: the survivor's sweeps read nothing dangling (the
+    // sanitizer build would stop here).
+    scene.DestroyImmediate(limb.gameObject());
+    Physics::IgnoreCollision(shotCollider, capsule);
+    shot.transform().SetPosition({0, 1, 0});
+    shot.SetVelocity({0, 0, 300});
+    const int wallHits = wallLog.Count("begin");
+    Steps(10);
+    EXPECT_EQ(wallLog.Count("begin"), wallHits + 1);
+}
+
 // A walker (a static capsule moved each frame) stepping away from a shot: the shot is stopped
 // at its back and must still report the hit, not trail behind it unseen.
 TEST_F(ContactTest, AFastShotHitsACapsuleThatMovesAwayFromIt) {
