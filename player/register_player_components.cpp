@@ -30,6 +30,7 @@ void RegisterPlaygroundMaterials() {
     engine::Material::Register("Playground Shirt", engine::Color(0.20f, 0.35f, 0.65f));
     engine::Material::Register("Playground Trousers", engine::Color(0.20f, 0.20f, 0.25f));
     engine::Material::Register("Playground Gun", engine::Color(0.12f, 0.12f, 0.13f));
+    engine::Material::Register("Playground Brass", engine::Color(0.78f, 0.60f, 0.22f));
     // Unlit, so a hole reads as a dark mark in light and shade alike.
     engine::Material::Register("Playground Bullet Hole", engine::Color(0.03f, 0.03f, 0.03f),
                                engine::ShadingModel::Unlit);
