@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/behaviours/cover_shooter_behaviour.h"
 #include "ai/core/tarvix_ai_distraction.h"
 #include "ai/samples/click_to_distract.h"
 #include "ai/samples/flag_attack.h"
@@ -9,6 +10,7 @@
 #include "ai/samples/keyboard_shortcuts.h"
 #include "ai/samples/move_character.h"
 #include "ai/samples/set_way_point_to_position.h"
+#include "ai/samples/shoot.h"
 #include "ai/samples/turn_invisible.h"
 #include "content/sounds.h"
 #include "game/arena/arena_parts.h"
@@ -23,6 +25,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
@@ -39,6 +42,8 @@ using namespace arena;
 // The target walks at this height (its sample forces it), so the floor's top lies there.
 constexpr float kFloorTop = TarvixAIDemo::MoveCharacter::kHeight;
 constexpr float kMeleeHitSeconds = 0.6f;  // how long an attack's blow can hit
+constexpr const char* kGunPath = "Hips/Spine/Chest/RightUpperArm/RightForearm/RightHand/Gun";
+const Color kShotLineColor(1.0f, 0.9f, 0.3f);
 
 Vector3 OnFloor(float x, float z) {
     return {x, kFloorTop, z};
@@ -130,6 +135,32 @@ std::vector<TarvixAI*> AddAgents(engine::Scene& scene) {
     return agents;
 }
 
+// A cover shooter behind a low wall whose every shot draws the shot line and sounds.
+TarvixAI* AddShooter(engine::Scene& scene) {
+    AddBlock(scene, "Low Wall", OnFloor(5, -4) + Vector3(0, 0.5f, 0), {2.4f, 1.0f, 0.8f},
+             Color(0.45f, 0.36f, 0.25f), kCoverLayer);
+    // Facing the target's start, within the 10 m of its calm sight.
+    TarvixAI* agent = SpawnAgent(scene, "templates/agent_cover.json", "Shooter", OnFloor(4, -8), 30,
+                                 content::Outfit::Cover);
+    auto* cover = agent ? agent->GetComponent<TarvixAISpace::CoverShooterBehaviour>() : nullptr;
+    engine::Transform* gun = agent ? agent->transform().Find(kGunPath) : nullptr;
+    if (!cover || !gun) {
+        return agent;
+    }
+    SetPatrolRadius(*agent, 2.0f);
+    engine::GameObject& object = agent->gameObject();
+    object.AddComponent<engine::LineRenderer>();
+    auto& shoot = object.AddComponent<TarvixAIDemo::Shoot>();
+    shoot.gun = gun;
+    shoot.shootMaterial = engine::Material::Create(kShotLineColor, engine::ShadingModel::Unlit);
+    auto& sound = gun->gameObject().AddComponent<engine::AudioSource>();
+    sound.clip = content::Sounds::Gunshot();
+    shoot.gunShot = &sound;
+    cover->shootEvent.AddBinding(&shoot, "ShootTarget");
+    object.AddComponent<TarvixAIDemo::Health>();
+    return agent;
+}
+
 engine::GameObject& AddRadio(engine::Scene& scene) {
     engine::GameObject& radio = AddBlock(scene, "Radio", OnFloor(0, -8) + Vector3(0, 0.3f, 0),
                                          {0.6f, 0.6f, 0.4f}, Color(0.15f, 0.15f, 0.15f));
@@ -165,7 +196,10 @@ bool BuildAiSamplesScene(engine::Scene& scene) {
              Color(0.6f, 0.58f, 0.52f));
     AddNavVolume(scene, {0, kFloorTop + 1, 0}, {30, 6, 30});
     engine::GameObject& target = AddTarget(scene);
-    const std::vector<TarvixAI*> agents = AddAgents(scene);
+    std::vector<TarvixAI*> agents = AddAgents(scene);
+    if (TarvixAI* shooter = AddShooter(scene)) {
+        agents.push_back(shooter);
+    }
     AddRadio(scene);
 
     engine::GameObject& cube = AddBlock(scene, "Cube", OnFloor(4, 4) + Vector3(0, 4, 0),

@@ -14,6 +14,7 @@
 #include "platform/core/scene_file.h"
 #include "platform/physics/character_controller.h"
 #include "platform/render/camera.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/offscreen_context.h"
 #include "platform/render/render_system.h"
 #include "player/input_system_manager.h"
@@ -26,8 +27,11 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-// The arena drawn off screen at 960 x 540 with the AI debugger on, the camera raised over the
-// yard. With SANDBOX_SCREENSHOTS naming a folder the pictures are saved there as PNG files.
+constexpr int kArena = 4;
+constexpr int kAiSamples = 5;
+
+// The arena scenes drawn off screen at 960 x 540 with the AI debugger on, the camera raised over
+// the yard. With SANDBOX_SCREENSHOTS naming a folder the pictures are saved there as PNG files.
 class ArenaPictureTest : public ::testing::Test {
   protected:
     static constexpr int kWidth = 960;
@@ -50,13 +54,13 @@ class ArenaPictureTest : public ::testing::Test {
         renderer = &scene->AddSystem<engine::RenderSystem>(kWidth, kHeight);
         ASSERT_TRUE(renderer->usable());
         scene->SetRendering(true);
-        ASSERT_TRUE(scene->LoadSceneNow(4));
     }
     void TearDown() override {
         scene.reset();
         Dravik::INPUTSystemManger::InputSystemManager::Instance.Reset();
         engine::Log::SetStderrEnabled(true);
     }
+    void Load(int sceneIndex) { ASSERT_TRUE(scene->LoadSceneNow(sceneIndex)); }
     // Frames between pictures are not drawn: software GL would make the test slow.
     void Seconds(float seconds) {
         scene->SetRendering(false);
@@ -110,6 +114,7 @@ class ArenaPictureTest : public ::testing::Test {
 };
 
 TEST_F(ArenaPictureTest, TheDebuggerShowsConesPathsAndLabelsOverAFight) {
+    Load(kArena);
     AiDebugger& debugger = *scene->FindObjectOfType<AiDebugger>();
     Seconds(0.5f);
     const auto before = Picture("arena_debugger_off");
@@ -137,6 +142,7 @@ TEST_F(ArenaPictureTest, TheDebuggerShowsConesPathsAndLabelsOverAFight) {
 }
 
 TEST_F(ArenaPictureTest, OffTheDebuggerDrawsNothing) {
+    Load(kArena);
     AiDebugger& debugger = *scene->FindObjectOfType<AiDebugger>();
     Seconds(0.3f);
     EXPECT_FALSE(debugger.on);
@@ -147,6 +153,20 @@ TEST_F(ArenaPictureTest, OffTheDebuggerDrawsNothing) {
     Seconds(0.1f);
     EXPECT_TRUE(debugger.drawing->enabled());
     EXPECT_FALSE(debugger.agentLabels().empty());
+}
+
+TEST_F(ArenaPictureTest, TheSamplesShooterShowsItsShotLine) {
+    Load(kAiSamples);
+    const Color lineColor(1.0f, 0.9f, 0.3f);
+    const auto before = Picture("arena_samples_calm");
+    const int yellowBefore = Count(*before, lineColor, 0.08f);
+    auto* line = scene->Find("Shooter")->GetComponent<engine::LineRenderer>();
+    for (int frame = 0; frame < 20 * 60 && !line->enabled(); ++frame) {
+        Seconds(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(line->enabled());
+    const auto shot = Picture("arena_samples_shot");
+    EXPECT_GT(Count(*shot, lineColor, 0.08f), yellowBefore + 40) << "the line from gun to target";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ai/behaviours/cover_shooter_behaviour.h"
 #include "ai/core/hit_state_behaviour.h"
 #include "ai/core/tarvix_ai.h"
 #include "game/arena/arena_watch.h"
@@ -19,6 +20,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/line_renderer.h"
 #include "platform/ui/text_label.h"
 #include "player/input_system_manager.h"
 #include "world/build_settings.h"
@@ -207,6 +209,25 @@ TEST_F(ArenaTest, TheSamplesSceneSwitchesItsKeySets) {
     Seconds(1.0f / 60.0f);
     EXPECT_TRUE(scene.Find("Cube")->activeSelf());
     EXPECT_EQ(scene.Find("Target")->tag(), "Player") << "the invisibility set is off";
+}
+
+TEST_F(ArenaTest, TheSamplesSceneShooterDrawsItsShotLineToWhereTheShotHits) {
+    ASSERT_TRUE(scene.LoadSceneNow(kAiSamples));
+    TarvixAI& shooter = Agent("Shooter");
+    auto* line = shooter.GetComponent<engine::LineRenderer>();
+    ASSERT_NE(line, nullptr);
+    Seconds(0.1f);
+    EXPECT_FALSE(line->enabled());
+    for (int frame = 0; frame < 20 * 60 && !line->enabled(); ++frame) {
+        Seconds(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(line->enabled()) << "the shooter fires at the target";
+    const auto& cover = *shooter.GetComponent<TarvixAISpace::CoverShooterBehaviour>();
+    ASSERT_EQ(line->positionCount(), 2);
+    EXPECT_EQ(line->positions[1], cover.hitPoint);
+    const Vector3 target = scene.Find("Target")->transform().position();
+    EXPECT_LT(Vector3::Distance(cover.hitPoint, target + Vector3(0, 1, 0)), 1.5f)
+        << "the shot goes at the target";
 }
 
 TEST(ArenaRun, AShortScriptedRunFightsWithoutStallsOrLostAgents) {
