@@ -30,6 +30,8 @@ const Color kWallColor(0.62f, 0.58f, 0.52f);
 const Color kLowCoverColor(0.45f, 0.36f, 0.25f);
 const Color kHighCoverColor(0.35f, 0.38f, 0.42f);
 const Color kIslandColor(0.3f, 0.5f, 0.6f);
+const Color kShelfColor(0.4f, 0.3f, 0.22f);
+constexpr float kShelfHeight = 1.3f;  // metres
 
 // The yard spans x in [-20, 20] and z in [10, 50]; the player starts south of it.
 constexpr float kWallHeight = 3.0f;
@@ -128,7 +130,10 @@ void SpawnAgents(engine::Scene& scene) {
 }
 
 void AddAlertObjects(engine::Scene& scene) {
-    engine::GameObject& crate = AddBlock(scene, "Suspicious Crate", {-9, 0.4f, 40},
+    // On a shelf ahead of the west guard's first leg: agents pass over alert objects at their
+    // own level, so the crate stands above an agent's eye offset.
+    AddBlock(scene, "Shelf", {-13, kShelfHeight / 2, 44}, {1.2f, kShelfHeight, 1.0f}, kShelfColor);
+    engine::GameObject& crate = AddBlock(scene, "Suspicious Crate", {-13, kShelfHeight + 0.4f, 44},
                                          {0.8f, 0.8f, 0.8f}, Color(0.85f, 0.7f, 0.1f), kAlertLayer);
     crate.SetTag("Suspicious");
     engine::GameObject& radio =

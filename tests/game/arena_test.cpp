@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ai/behaviours/alert_tag_behaviour.h"
 #include "ai/behaviours/cover_shooter_behaviour.h"
 #include "ai/core/hit_state_behaviour.h"
 #include "ai/core/tarvix_ai.h"
@@ -189,6 +190,21 @@ TEST_F(ArenaTest, AMeleeAgentHurtsThePlayerWhoFallsAndRespawnsAtTheNearestSafePo
     EXPECT_NEAR(respawn.x, 2.0f, 0.05f);
     EXPECT_NEAR(respawn.z, 12.0f, 0.05f);
     EXPECT_TRUE(controller->enabled());
+}
+
+TEST_F(ArenaTest, TheWestGuardNoticesTheCrateOnItsShelfAndRunsTheAlertTagBehaviour) {
+    ASSERT_TRUE(scene.LoadSceneNow(kArena));
+    TarvixAI& guard = Agent("Guard West");
+    for (int frame = 0; frame < 10 * 60 && guard.state != State::sawAlertTag; ++frame) {
+        Seconds(1.0f / 60.0f);
+    }
+    ASSERT_EQ(guard.state, State::sawAlertTag) << "seen on its first leg";
+    EXPECT_EQ(guard.sawAlertTagName, "Suspicious");
+    EXPECT_TRUE(guard.GetComponent<TarvixAISpace::AlertTagBehaviour>()->isActiveAndEnabled());
+    for (int frame = 0; frame < 20 * 60 && guard.state == State::sawAlertTag; ++frame) {
+        Seconds(1.0f / 60.0f);
+    }
+    EXPECT_EQ(guard.state, State::alert) << "the behaviour ends in the alert state";
 }
 
 TEST_F(ArenaTest, TheSamplesSceneSwitchesItsKeySets) {
