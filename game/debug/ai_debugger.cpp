@@ -1,5 +1,6 @@
 #include "game/debug/ai_debugger.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -34,7 +35,8 @@ using Timers = std::vector<std::pair<const char*, float>>;
 
 constexpr float kGroundLift = 0.06f;  // metres above the feet the flat drawings lie
 constexpr int kConeSegments = 16;
-constexpr float kLabelHeight = 2.2f;  // metres above the feet the label stands
+constexpr float kLabelHeight = 2.2f;    // metres above the feet the label stands
+constexpr float kLabelPadding = 12.0f;  // canvas units beside a label's text
 const Color kPathColor(0.2f, 0.9f, 1.0f, 0.9f);
 const Color kEnemyColor(1.0f, 0.15f, 0.1f, 0.9f);
 const Color kSightingColor(1.0f, 0.85f, 0.1f, 0.95f);
@@ -181,7 +183,36 @@ void AddCover(const TarvixAI& agent, const Vector3& right, const Vector3& up, co
             true, out);
 }
 
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
 }  // namespace
+
+void StackOverlapping(std::vector<engine::Rect>& boxes) {
+    std::vector<size_t> order(boxes.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    // Lowest first, so each label only ever moves up past those already placed.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return boxes[a].y < boxes[b].y; });
+    for (size_t placed = 0; placed < order.size(); ++placed) {
+        engine::Rect& box = boxes[order[placed]];
+        bool moved = true;
+        while (moved) {
+            moved = false;
+            for (size_t below = 0; below < placed; ++below) {
+                const engine::Rect& other = boxes[order[below]];
+                if (Overlap(box, other)) {
+                    box.y = other.y + other.height;
+                    moved = true;
+                }
+            }
+        }
+    }
+}
 
 void AiDebugDraw::BuildGeometry(const Vector3& eye, const Vector3& right, const Vector3& up,
                                 engine::DynamicGeometry& out) {
@@ -307,6 +338,7 @@ void AiDebugger::PlaceLabels() {
     const int width = input->screenWidth(), height = input->screenHeight();
     const float scale = canvas->ScaleFactor(width, height);
     shown_.clear();
+    std::vector<engine::Rect> boxes;
     size_t used = 0;
     for (TarvixAI* agent : scene().FindObjectsOfType<TarvixAI>()) {
         const Vector3 head = agent->transform().position() + Vector3(0, kLabelHeight, 0);
@@ -318,14 +350,32 @@ void AiDebugger::PlaceLabels() {
         label.gameObject().SetActive(true);
         label.text = Describe(*agent);
         label.color = StateColor(agent->state);
-        label.transform().SetLocalPosition({screen.x / scale, screen.y / scale, 0});
+        const float textWidth =
+            label.font ? label.font->MeasureWidth(label.text, label.fontSize) : label.sizeDelta.x;
+        label.sizeDelta.x = textWidth + kLabelPadding;
+        boxes.push_back({screen.x / scale - label.sizeDelta.x * 0.5f, screen.y / scale,
+                         label.sizeDelta.x, label.sizeDelta.y});
         shown_.push_back(agent);
+    }
+    StackOverlapping(boxes);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        pool_[i]->transform().SetLocalPosition({boxes[i].center().x, boxes[i].y, 0});
     }
     for (size_t i = used; i < pool_.size(); ++i) {
         if (pool_[i]) {
             pool_[i]->gameObject().SetActive(false);
         }
     }
+}
+
+// A stacked label may stand well above its agent, so a click on the label itself picks too.
+TarvixAI* AiDebugger::LabelUnder(const engine::Vector2& mouse, int width, int height) const {
+    for (size_t i = 0; i < shown_.size() && i < pool_.size(); ++i) {
+        if (pool_[i] && shown_[i] && pool_[i]->ScreenRect(width, height).Contains(mouse)) {
+            return shown_[i].get();
+        }
+    }
+    return nullptr;
 }
 
 void AiDebugger::PickAgent() {
@@ -335,8 +385,8 @@ void AiDebugger::PickAgent() {
         return;
     }
     const engine::Vector2 mouse = input->mousePosition();
-    TarvixAI* picked = nullptr;
-    float best = kPickRadius;
+    TarvixAI* picked = LabelUnder(mouse, input->screenWidth(), input->screenHeight());
+    float best = picked ? 0.0f : kPickRadius;
     for (TarvixAI* agent : scene().FindObjectsOfType<TarvixAI>()) {
         for (float height : {1.0f, kLabelHeight}) {
             const Vector3 screen =

@@ -5,6 +5,7 @@
 #include "ai/core/tarvix_ai.h"
 #include "platform/core/component.h"
 #include "platform/render/dynamic_renderer.h"
+#include "platform/render/rect.h"
 #include "platform/ui/text_label.h"
 
 namespace game {
@@ -51,11 +52,16 @@ class AiDebugger : public engine::Component {
   private:
     void PlaceLabels();
     void PickAgent();
+    TarvixAI* LabelUnder(const engine::Vector2& mouse, int width, int height) const;
     engine::TextLabel& LabelAt(size_t index);
 
     std::vector<engine::Handle<engine::TextLabel>> pool_;
     std::vector<engine::Handle<TarvixAI>> shown_;  // the agent behind each label
 };
+
+// Moves rectangles up, lowest first, until none overlaps another: each one that overlaps one
+// already placed goes to just above it. Rectangles in canvas units, +y up.
+void StackOverlapping(std::vector<engine::Rect>& boxes);
 
 // Adds the debugger to the scene: its drawing, a canvas for the labels and the toggle button
 // ("AI") on `hud`, a canvas of the scene (none: no button).

@@ -5,12 +5,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ai/core/tarvix_ai.h"
 #include "game/debug/ai_debugger.h"
 #include "game/game_scenes.h"
 #include "game/headless_runner.h"
 #include "platform/core/core.h"
+#include "platform/core/inspector.h"
 #include "platform/core/scene_file.h"
 #include "platform/physics/character_controller.h"
 #include "platform/render/camera.h"
@@ -167,6 +169,53 @@ TEST_F(ArenaPictureTest, TheSamplesShooterShowsItsShotLine) {
     ASSERT_TRUE(line->enabled());
     const auto shot = Picture("arena_samples_shot");
     EXPECT_GT(Count(*shot, lineColor, 0.08f), yellowBefore + 40) << "the line from gun to target";
+}
+
+// The samples' three agents stand side by side seen from the camera, so their labels, each
+// wider than the gaps between them, stack upwards.
+TEST_F(ArenaPictureTest, LabelsOfAgentsSideBySideDoNotOverlap) {
+    Load(kAiSamples);
+    AiDebugger& debugger = *scene->FindObjectOfType<AiDebugger>();
+    debugger.SetOn(true);
+    Seconds(0.3f);
+    const auto picture = Picture("arena_samples_labels");
+    std::vector<engine::Rect> rects;
+    for (const auto& label : debugger.agentLabels()) {
+        if (label && label->isActiveAndEnabled()) {
+            rects.push_back(label->ScreenRect(kWidth, kHeight));
+        }
+    }
+    ASSERT_GE(rects.size(), 4u);
+    int sideBySide = 0;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const engine::Rect& a = rects[i];
+            const engine::Rect& b = rects[j];
+            const bool acrossX = a.x < b.x + b.width && b.x < a.x + a.width;
+            const bool acrossY = a.y < b.y + b.height && b.y < a.y + a.height;
+            sideBySide += acrossX ? 1 : 0;
+            EXPECT_FALSE(acrossX && acrossY) << "labels " << i << " and " << j << " overlap";
+        }
+    }
+    EXPECT_GT(sideBySide, 0) << "some labels share columns, stacked one above the other";
+    const Color normal = AiDebugger::StateColor(TarvixAI::State::normal);
+    EXPECT_GT(Count(*picture, normal, 0.1f), 300) << "the labels are drawn";
+
+    // A click on a label, moved away from its agent or not, opens that agent.
+    auto* input = scene->GetSystem<engine::InputDevices>();
+    for (const auto& label : debugger.agentLabels()) {
+        if (!label || !label->isActiveAndEnabled()) {
+            continue;
+        }
+        input->MoveMouse(label->ScreenRect(kWidth, kHeight).center());
+        const std::string text = label->text;
+        input->PressMouseButton(engine::MouseButton::Left);
+        Seconds(1.0f / 60.0f);
+        input->ReleaseMouseButton(engine::MouseButton::Left);
+        engine::GameObject* picked = engine::TakeInspectionRequest();
+        ASSERT_NE(picked, nullptr) << text;
+        EXPECT_EQ(text.rfind(picked->name() + "  ", 0), 0u) << text;
+    }
 }
 
 }  // namespace
