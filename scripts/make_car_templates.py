@@ -1,110 +1,203 @@
 #!/usr/bin/env python3
-"""Writes the dial pad's car templates (game/templates/car_<kind>.json) from the base car.
+"""Models the car templates: game/templates/car.json (the base, the playground's car) and each
+kind, car_<kind>.json, a variant of it.
 
-Each kind keeps the base car's parts and child order (the door handlers rely on it) and sets
-its own body size, paint, mass, tuning and health; a few carry extra roof parts. Run from the
-repository root after changing the base car or the table below."""
+The table below gives each kind's outline (VehicleModel's shape, in the root's frame: +z to the
+front, y up, metres) and paint; the script places what depends on the outline (door panels,
+brake lights, roof signs, the cabin's collider) and rewrites each kind as the edits that turn
+the base into it. Everything else a kind sets (mass, tuning, health, sounds) stays as its file
+has it. Run from anywhere after changing the base car or the table; running it again changes
+nothing."""
 import copy
+import importlib.util
 import json
 import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TEMPLATES = ROOT / "game" / "templates"
 
-def FLASHER(color):
-    """A flickering point light whose own lamp glows with it."""
-    return [{"type": "Light", "lightType": "point", "color": color, "intensity": 2, "range": 8},
-            {"type": "LightFlashing", "time": 0.15, "min": 0.5, "max": 4, "mGlow": "#self"}]
+_spec = importlib.util.spec_from_file_location(
+    "make_template_variant", pathlib.Path(__file__).with_name("make_template_variant.py"))
+variants = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(variants)
+
+RED = [0.75, 0.08, 0.06, 1]
+WHITE = [0.88, 0.88, 0.86, 1]
 
 
-# name, file, body size (w, h, l), mass kg, torque, brake, steer deg, opposing, health,
-# paint material, extra roof parts (name, x/z offset, size, material)
-# Tyre grip, as a factor on the base car's friction stiffness: grip sets how hard each kind
-# can pull away and corner, since the engines are strong enough to spin the wheels.
-GRIP = {"Sedan": 1.0, "Hatchback": 0.9, "Sports": 1.3, "Taxi": 0.95, "Pickup": 0.85,
-        "Truck": 0.7, "Police": 1.15, "Muscle": 1.2}
-KINDS = [
-    ("Sedan", "car_sedan", (1.8, 0.8, 4.4), 1300, 2700, 0.30, 30, 3200, 100, "World Paint Silver", []),
-    ("Hatchback", "car_hatchback", (1.75, 0.85, 3.8), 1050, 2300, 0.30, 34, 2600, 90, "World Paint Green", []),
-    ("Sports", "car_sports", (1.9, 0.6, 4.3), 1150, 3600, 0.40, 28, 3500, 80, "World Paint Yellow", []),
-    ("Taxi", "car_taxi", (1.8, 0.85, 4.4), 1350, 2600, 0.30, 31, 3200, 110, "World Paint Taxi",
-     [("TaxiSign", (0, 0, 0), (0.7, 0.22, 0.3), "World Sign White",
-       [{"type": "TextFlash", "baseColor": [1.0, 0.85, 0.3, 1.0], "freqrency": 0.5}])]),
-    ("Pickup", "car_pickup", (1.95, 1.0, 5.0), 1700, 3000, 0.40, 30, 4200, 130, "World Paint Orange",
-     [("Cab", (0, 0, 0.6), (1.8, 0.5, 1.8), "World Paint Orange")]),
-    ("Truck", "car_truck", (2.1, 1.5, 5.6), 2600, 3800, 0.50, 26, 6000, 200, "World Paint White", []),
-    ("Police", "car_police", (1.85, 0.85, 4.5), 1400, 3300, 0.40, 31, 3500, 150, "World Paint Police",
-     [("LightBarRed", (-0.25, 0, 0), (0.45, 0.15, 0.3), "World Light Red", FLASHER([1, 0.1, 0.05, 1])),
-      ("LightBarBlue", (0.25, 0, 0), (0.45, 0.15, 0.3), "World Light Blue", FLASHER([0.1, 0.3, 1, 1]))]),
-    ("Muscle", "car_muscle", (1.9, 0.75, 4.7), 1450, 3900, 0.35, 29, 3600, 100, "World Paint Purple", []),
-]
-
-BASE_SIZE = (1.8, 0.8, 4.2)
-BASE_MASS = 1200
+def shape(length, width, floor, waist, roof, cabin, top, **extras):
+    """cabin: (front, rear) z of the cabin's base; top: (front, rear) z of the roof."""
+    result = {"length": length, "width": width, "floor": floor, "waist": waist, "roof": roof,
+              "cabinFront": cabin[0], "cabinRear": cabin[1], "roofFront": top[0],
+              "roofRear": top[1]}
+    result.update(extras)
+    return result
 
 
-def child(description, name):
-    return next(c for c in description["children"] if c["name"] == name)
+# file: (shape, paint, cargo colour)
+MODELS = {
+    "car": (shape(4.2, 1.8, -0.3, 0.2, 0.92, (0.9, -1.1), (0.3, -0.8)), RED, WHITE),
+    "car_sedan": (shape(4.4, 1.8, -0.3, 0.25, 0.95, (0.85, -1.2), (0.25, -0.8)),
+                  [0.62, 0.64, 0.67, 1], WHITE),
+    "car_hatchback": (shape(3.8, 1.75, -0.325, 0.22, 1.0, (0.75, -1.75), (0.15, -1.6)),
+                      [0.12, 0.5, 0.2, 1], WHITE),
+    "car_sports": (shape(4.3, 1.9, -0.2, 0.2, 0.68, (0.5, -1.1), (-0.1, -0.75), spoiler=True),
+                   [0.95, 0.72, 0.05, 1], WHITE),
+    "car_taxi": (shape(4.4, 1.8, -0.325, 0.25, 0.95, (0.85, -1.2), (0.25, -0.8)),
+                 [1.0, 0.8, 0.1, 1], WHITE),
+    "car_pickup": (shape(5.0, 1.95, -0.4, 0.3, 1.05, (1.0, -0.3), (0.55, -0.25), bed=True),
+                   [0.85, 0.35, 0.08, 1], WHITE),
+    "car_truck": (shape(5.6, 2.1, -0.65, 0.2, 1.25, (2.4, 1.0), (2.25, 1.0),
+                        cargoFront=0.85, cargoTop=1.55),
+                  WHITE, [0.7, 0.74, 0.8, 1]),
+    "car_police": (shape(4.5, 1.85, -0.325, 0.25, 0.95, (0.85, -1.2), (0.25, -0.8)),
+                   [0.05, 0.08, 0.22, 1], WHITE),
+    "car_muscle": (shape(4.7, 1.9, -0.275, 0.22, 0.85, (0.2, -1.45), (-0.35, -1.15), scoop=True),
+                   [0.42, 0.1, 0.52, 1], WHITE),
+    "car_van": (shape(4.8, 2.0, -0.55, 0.25, 1.45, (1.55, -2.35), (1.0, -2.35)),
+                [0.1, 0.25, 0.7, 1], WHITE),
+}
+
+ROOF_PARTS = ("TaxiSign", "LightBarRed", "LightBarBlue")
+# Children the model replaced: the pickup's boxy cab.
+RETIRED = ("Cab",)
+
+
+def child(car, name):
+    return next((c for c in car["children"] if c["name"] == name), None)
 
 
 def component(obj, kind):
-    return next(c for c in obj.get("components", []) if c["type"] == kind)
+    return next((c for c in obj.get("components", []) if c["type"] == kind), None)
 
 
-def make(base, name, size, mass, torque, brake, steer, opposing, health, paint, extras):
-    car = copy.deepcopy(base)
-    width, height, length = size
-    car["name"] = name
-    component(car, "Rigidbody")["mass"] = mass
-    component(car, "BoxCollider")["size"] = list(size)
-    controller = component(car, "CarController")
-    controller.update(AccelerationTorque=torque, BrakeTorque=brake, SteeringAngle=steer,
-                      OpposingVelocity=opposing)
-    damage = component(car, "CarDamage")
-    damage["Health"] = health
-    for field in ("FakeCar", "LeftDoor", "FakeLeftDoor", "FakeRightDoor"):
-        damage[field] = damage[field].replace("/Car/", "/" + name + "/")
+def put_component(obj, description, after):
+    existing = component(obj, description["type"])
+    if existing is not None:
+        existing.clear()
+        existing.update(description)
+        return
+    types = [c["type"] for c in obj["components"]]
+    obj["components"].insert(types.index(after) + 1, description)
+
+
+def put_child(car, description, position):
+    existing = child(car, description["name"])
+    if existing is not None:
+        existing.clear()
+        existing.update(description)
+    else:
+        car["children"].insert(position, description)
+
+
+def rounded(values):
+    return [round(v, 4) for v in values]
+
+
+def box_collider(name, low, high):
+    centre = [(a + b) / 2 for a, b in zip(low, high)]
+    size = [b - a for a, b in zip(low, high)]
+    return {"name": name, "position": [0, 0, 0],
+            "components": [{"type": "BoxCollider", "size": rounded(size),
+                            "center": rounded(centre)}]}
+
+
+def model(car, outline, paint, cargo, own_children):
+    """Gives `car` its model; new children go at `own_children` (before a kind's extras)."""
+    half = outline["width"] / 2
+    floor, waist, roof = outline["floor"], outline["waist"], outline["roof"]
+    put_component(car, {
+        "type": "VehicleModel", "style": "car", "shape": outline, "paint": paint,
+        "cargo": cargo, "Body": "#body:MeshFilter", "Lamps": "#lamps:MeshFilter",
+        "Burnt": "#burnt:MeshFilter",
+        "Panels": ["#leftpanel:MeshFilter", "#rightpanel:MeshFilter"]}, "CinematicView")
+    component(car, "Damage")["optionalMeshList"] = ["#body:MeshFilter", "#lamps:MeshFilter"]
     body = child(car, "Body")
-    component(body, "MeshFilter")["mesh"] = "World " + name + " Body"
-    child(car, "BurntBody")["scale"] = list(size)
-    for side, sign in (("LeftDoor", -1), ("RightDoor", 1), ("BurntLeftDoor", -1), ("BurntRightDoor", 1)):
+    body["position"] = [0, 0, 0]
+    body["components"] = [{"type": "MeshFilter"}, {"type": "MeshRenderer", "materials": []}]
+    burnt = child(car, "BurntBody")
+    burnt.pop("scale", None)
+    burnt.update({"position": [0, 0, 0], "id": "burnt"})
+    component(burnt, "MeshFilter").pop("mesh", None)
+    # Door panels cover the side between the sills and the belt line.
+    panel_low, panel_high = floor + 0.06, waist - 0.02
+    for side, sign in (("LeftDoor", -1), ("RightDoor", 1), ("BurntLeftDoor", -1),
+                       ("BurntRightDoor", 1)):
         door = child(car, side)
-        door["position"][0] = sign * (width / 2 + 0.02)
-    for door in (child(car, "LeftDoor"), child(car, "RightDoor")):
-        component(door["children"][0], "MeshRenderer")["materials"] = [paint]
-    component(body, "MeshRenderer")["materials"] = [paint]
-    for light in ("LeftBrakeLight", "RightBrakeLight"):
-        child(car, light)["position"][2] = -(length / 2 + 0.01)
-    child(car, "Smoke")["position"][2] = length / 2 - 0.4
-    # Heavier bodies sit on stiffer springs so every kind rides at the same height.
-    stiffness = mass / BASE_MASS
-    for wheel in ("FrontLeftCollider", "FrontRightCollider", "RearLeftCollider", "RearRightCollider"):
-        collider = component(child(car, wheel), "WheelCollider")
-        spring = collider["suspensionSpring"]
-        spring["spring"] = round(spring["spring"] * stiffness)
-        spring["damper"] = round(spring["damper"] * stiffness)
-        for friction in ("forwardFriction", "sidewaysFriction"):
-            collider[friction]["stiffness"] = round(collider[friction]["stiffness"] * GRIP[name], 3)
-    for part, position, scale, material, *effects in extras:
-        components = [{"type": "MeshFilter", "mesh": "Cube"},
-                      {"type": "MeshRenderer", "materials": [material]}]
-        for effect in effects[0] if effects else []:
-            effect = dict(effect)
-            if effect.get("mGlow") == "#self":
-                effect["mGlow"] = "#" + part.lower()
-            components.append(effect)
-        car["children"].append({
-            "name": part, "id": part.lower(),
-            "position": [position[0], 0.1 + height / 2 + scale[1] / 2, position[2]],
-            "scale": list(scale), "components": components})
-    return car
+        door["position"][0] = round(sign * (half + 0.02), 4)
+        door_y = door["position"][1]
+        if side.startswith("Burnt"):
+            door["position"][1] = round((panel_low + panel_high) / 2, 4)
+            door["scale"] = rounded([0.05, panel_high - panel_low, 1.1])
+            continue
+        panel = door["children"][0]
+        panel["id"] = side[:-4].lower() + "panel"
+        panel["position"] = rounded([0, (panel_low + panel_high) / 2 - door_y, 0])
+        panel["scale"] = rounded([0.05, panel_high - panel_low, 1.1])
+        panel["components"] = [{"type": "MeshFilter", "mesh": "Vehicle Door Panel"},
+                               {"type": "MeshRenderer", "materials": []}]
+    for wheel in child(car, "Wheels")["children"]:
+        # Parked, the wheels show where they rest on their springs, 0.1 m below the mounts;
+        # driving, the controller places them.
+        mount = child(car, wheel["name"] + "Collider")["position"]
+        wheel["position"] = rounded([mount[0], mount[1] - 0.1, mount[2]])
+        tyre = wheel["children"][0]
+        tyre["components"] = [{"type": "MeshFilter", "mesh": "Vehicle Wheel"},
+                              {"type": "MeshRenderer", "materials": ["Vehicle Wheel"]}]
+    # The brake lights glow over the tail lamps (the lower body's rear face, 55-85 % up).
+    lamp_y = floor + 0.7 * (waist - floor)
+    rear = -outline["length"] / 2 + 0.056
+    for light, sign in (("LeftBrakeLight", -1), ("RightBrakeLight", 1)):
+        brake = child(car, light)
+        brake["position"] = rounded([sign * 0.7 * half, lamp_y, rear - 0.02])
+        brake["scale"] = rounded([0.2 * outline["width"] + 0.02, 0.3 * (waist - floor) + 0.02,
+                                  0.03])
+    roof_z = (outline["roofFront"] + outline["roofRear"]) / 2
+    for name in ROOF_PARTS:
+        part = child(car, name)
+        if part is not None:
+            part["position"][1] = round(roof + part["scale"][1] / 2, 4)
+            part["position"][2] = round(roof_z, 4)
+    car["children"] = [c for c in car["children"] if c["name"] not in RETIRED]
+    put_child(car, {"name": "Lamps", "id": "lamps", "position": [0, 0, 0], "components": [
+        {"type": "MeshFilter"},
+        {"type": "MeshRenderer", "materials": ["Vehicle Lamps"], "castShadows": False}]},
+        own_children)
+    inset = 0.05
+    put_child(car, box_collider(
+        "CabinCollider", [-half + inset, waist, outline["cabinRear"]],
+        [half - inset, roof, outline["cabinFront"]]), own_children + 1)
+    if outline.get("cargoTop", 0) > waist:
+        put_child(car, box_collider(
+            "CargoCollider", [-half, waist, -outline["length"] / 2],
+            [half, outline["cargoTop"], outline["cargoFront"]]), len(car["children"]))
 
 
 def main():
-    base = json.loads((TEMPLATES / "car.json").read_text())
-    for kind in KINDS:
-        car = make(base, kind[0], *kind[2:])
-        (TEMPLATES / (kind[1] + ".json")).write_text(json.dumps(car, indent=1) + "\n")
+    base_path = TEMPLATES / "car.json"
+    base = json.loads(base_path.read_text())
+    kinds = {}
+    for name in MODELS:
+        if name == "car":
+            continue
+        description = json.loads((TEMPLATES / (name + ".json")).read_text())
+        if "variantOf" in description:
+            description = variants.expand(base, description["edits"])
+        kinds[name] = description
+    base_names = [c["name"] for c in base["children"] if c["name"] not in RETIRED]
+    model(base, *MODELS["car"], len(base["children"]))
+    base_path.write_text(json.dumps(base, indent=1) + "\n")
+    for name, car in kinds.items():
+        own = sum(1 for c in car["children"] if c["name"] in base_names)
+        model(car, *MODELS[name], own)
+        edits = []
+        variants.object_edits("", base, car, edits)
+        for edit in edits:
+            if edit.get("object") == "":
+                del edit["object"]
+        assert variants.expand(base, edits) == car, name
+        text = json.dumps({"variantOf": "templates/car.json", "edits": edits}, indent=2)
+        (TEMPLATES / (name + ".json")).write_text(text + "\n")
 
 
 if __name__ == "__main__":

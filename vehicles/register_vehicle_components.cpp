@@ -11,6 +11,7 @@
 #include "vehicles/cinematic_view.h"
 #include "vehicles/damage.h"
 #include "vehicles/vehicle_assets.h"
+#include "vehicles/vehicle_model.h"
 
 void RegisterVehicleComponents() {
     engine::RegisterComponent<Dravik::CarController::CarController>();
@@ -23,5 +24,7 @@ void RegisterVehicleComponents() {
     engine::RegisterComponent<CinematicView>();
     engine::RegisterComponent<CarDamage>();
     engine::RegisterComponent<Damage>();
+    engine::RegisterComponent<VehicleModel>();
     RegisterVehicleAssets();
+    RegisterVehicleModelAssets();
 }

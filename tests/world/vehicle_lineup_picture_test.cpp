@@ -1,0 +1,188 @@
+// Parks one vehicle of every template in rows and checks by colour that each is modelled as a
+// vehicle: glass in its windscreen, a lit headlight, a light rim inside a dark tyre. With
+// SANDBOX_WRITE_SCREENSHOTS=1 the picture is also saved as docs/screenshots/vehicles_lineup.png
+// (under SANDBOX_SCREENSHOT_DIR when set).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "content/register_content.h"
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene_file.h"
+#include "platform/core/template.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/offscreen_context.h"
+#include "platform/render/quality.h"
+#include "platform/render/render_system.h"
+#include "tests/world/world_fixture.h"
+#include "vehicles/vehicle_model.h"
+
+namespace world_test {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kColumns = 4;
+const Vector3 kEye(2, 9, 15);
+
+// In rows of four from the camera, the tall ones at the back.
+const std::vector<std::string> kLineup = {"car",           "car_sedan", "bike",       "car_sports",
+                                          "car_hatchback", "car_taxi",  "car_pickup", "car_police",
+                                          "car_muscle",    "car_van",   "car_truck"};
+
+OffscreenContext* LineupContext(std::string& error) {
+    static std::string reason;
+    static std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(reason);
+    error = reason;
+    return context.get();
+}
+
+float Brightest(const Color& c) {
+    return std::max({c.r, c.g, c.b});
+}
+float Darkest(const Color& c) {
+    return std::min({c.r, c.g, c.b});
+}
+
+class VehicleLineupPicture : public WorldTest {
+  protected:
+    void SetUp() override {
+        std::string error;
+        OffscreenContext* context = LineupContext(error);
+        ASSERT_NE(context, nullptr) << "no OpenGL context: " << error;
+        context->MakeCurrent();
+        RegisterAnimationComponents();
+        RegisterAudioComponents();
+        content::RegisterContent();
+        QualitySettings::SetQualityLevel(2);
+        renderer = &scene.AddSystem<RenderSystem>(kWidth, kHeight);
+        ASSERT_TRUE(renderer->usable());
+        scene.AddSystem<AnimationSystem>();
+        scene.AddSystem<AudioMixer>();
+        GameObject& slab = scene.CreateObject("Ground");
+        slab.transform().SetPosition({0, -0.5f, 0});
+        slab.AddComponent<BoxCollider>().SetSize({200, 1, 200});
+        AddStage();
+        for (size_t i = 0; i < kLineup.size(); ++i) {
+            const int column = static_cast<int>(i) % kColumns;
+            const int row = static_cast<int>(i) / kColumns;
+            const Vector3 at((static_cast<float>(column) - 1.5f) * 5.0f, 0.9f,
+                             -static_cast<float>(row) * 8.0f);
+            auto vehicle = Template::FromFile("templates/" + kLineup[i] + ".json");
+            ASSERT_TRUE(vehicle) << kLineup[i];
+            // Each turned the same way from the camera: its front and right side in view.
+            const Vector3 toCamera = kEye - at;
+            const float facing = std::atan2(toCamera.x, toCamera.z) * 57.29578f;
+            GameObject* copy =
+                vehicle->Instantiate(scene, at, Quaternion::Euler(0, facing + 35, 0));
+            ASSERT_TRUE(copy) << kLineup[i];
+            vehicles.push_back(copy);
+        }
+        Seconds(1.5f);  // settle on the springs
+        scene.SetRendering(true);
+    }
+
+    void AddStage() {
+        GameObject& ground = scene.CreateObject("Ground Look");
+        ground.AddComponent<MeshFilter>().sharedMesh = Mesh::Plane(60, 60);
+        ground.AddComponent<MeshRenderer>().SetSharedMaterial(
+            Material::Create({0.42f, 0.43f, 0.45f, 1.0f}));
+        GameObject& sun = scene.CreateObject("Sun");
+        sun.transform().SetRotation(Quaternion::Euler(50, 150, 0));
+        sun.AddComponent<Light>().intensity = 1.0f;
+        GameObject& eye = scene.CreateObject("Camera");
+        eye.SetTag("MainCamera");
+        camera = &eye.AddComponent<Camera>();
+        camera->backgroundColor = {0.55f, 0.65f, 0.8f, 1.0f};
+        camera->SetFieldOfView(40);
+        eye.transform().SetPosition(kEye);
+        eye.transform().SetRotation(Quaternion::LookRotation(Vector3(0, 0, -7) - kEye));
+    }
+
+    std::shared_ptr<Texture> Shoot() {
+        scene.Step(kFrame);
+        auto picture = renderer->ReadPixels();
+        const char* write = std::getenv("SANDBOX_WRITE_SCREENSHOTS");
+        if (write && std::string(write) == "1") {
+            const char* dir = std::getenv("SANDBOX_SCREENSHOT_DIR");
+            std::filesystem::path folder =
+                dir ? std::filesystem::path(dir)
+                    : std::filesystem::path(WORLD_DATA_DIR) / ".." / "docs" / "screenshots";
+            std::filesystem::create_directories(folder);
+            EXPECT_TRUE(renderer->SaveScreenshot((folder / "vehicles_lineup.png").string()));
+        }
+        return picture;
+    }
+
+    // The mean colour of the 3 x 3 pixels where the vehicle-local point is drawn.
+    Color ColourAt(const Texture& picture, const GameObject& vehicle, const Vector3& local) const {
+        const Vector3 world = vehicle.transform().TransformPoint(local);
+        const Vector3 at = camera->WorldToScreenPoint(world, kWidth, kHeight);
+        Color sum(0, 0, 0, 0);
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const Color c =
+                    picture.GetPixel(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+                sum = Color(sum.r + c.r, sum.g + c.g, sum.b + c.b, 1.0f);
+            }
+        }
+        return Color(sum.r / 9.0f, sum.g / 9.0f, sum.b / 9.0f, 1.0f);
+    }
+
+    RenderSystem* renderer = nullptr;
+    Camera* camera = nullptr;
+    std::vector<GameObject*> vehicles;
+};
+
+std::string Describe(const Color& c) {
+    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+}
+
+TEST_F(VehicleLineupPicture, EveryVehicleShowsGlassLightsAndRims) {
+    auto picture = Shoot();
+    for (size_t i = 0; i < vehicles.size(); ++i) {
+        GameObject& vehicle = *vehicles[i];
+        SCOPED_TRACE(kLineup[i]);
+        const VehicleModel& model = *vehicle.GetComponent<VehicleModel>();
+        const bool bike = model.style == VehicleStyle::Bike;
+        const CarShape& s = model.shape;
+        if (!bike) {
+            // The middle of the windscreen, just proud of the glass.
+            const Vector3 windscreen(0, (s.waist + s.roof) * 0.5f,
+                                     (s.cabinFront + s.roofFront) * 0.5f + 0.05f);
+            const Color glass = ColourAt(*picture, vehicle, windscreen);
+            EXPECT_LT(Brightest(glass), 0.35f) << "dark glass: " << Describe(glass);
+            EXPECT_GT(glass.b, glass.r) << "bluish glass: " << Describe(glass);
+        }
+        // The left headlight (the one nearer the camera).
+        const Vector3 headlight =
+            bike ? Vector3(0, 0.405f, 0.76f)
+                 : Vector3(-s.width * 0.35f, s.floor + 0.72f * (s.waist - s.floor),
+                           s.length * 0.5f - 0.11f);
+        const Color lamp = ColourAt(*picture, vehicle, headlight);
+        EXPECT_GT(Darkest(lamp), 0.75f) << "a lit headlight: " << Describe(lamp);
+        // The hub of the front wheel on the side the camera sees better, then its tyre.
+        const Vector3 toCamera = vehicle.transform().InverseTransformDirection(
+            camera->transform().position() - vehicle.transform().position());
+        const float side = toCamera.x > 0.0f ? 1.0f : -1.0f;
+        const Transform& wheel = *vehicle.transform().Find(
+            bike ? "Wheels/Wheel1" : (side > 0.0f ? "Wheels/FrontRight" : "Wheels/FrontLeft"));
+        const Vector3 hub = vehicle.transform().InverseTransformPoint(wheel.position());
+        const Vector3 out((bike ? 0.08f : 0.1f) * side, 0, 0);
+        const float tyreRadius = bike ? 0.3f : 0.32f;
+        const Color rim = ColourAt(*picture, vehicle, hub + out);
+        const Color tyre = ColourAt(*picture, vehicle, hub + out + Vector3(0, -tyreRadius, 0));
+        EXPECT_GT(Brightest(rim), Brightest(tyre) + 0.15f)
+            << "rim " << Describe(rim) << " against tyre " << Describe(tyre);
+        EXPECT_LT(Brightest(tyre), 0.2f) << "a black tyre: " << Describe(tyre);
+    }
+}
+
+}  // namespace
+}  // namespace world_test

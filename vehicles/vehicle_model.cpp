@@ -1,0 +1,155 @@
+#include "vehicles/vehicle_model.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "platform/core/assets.h"
+#include "platform/core/field_codecs.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+
+using engine::AssetLibrary;
+using engine::Material;
+using engine::Mesh;
+
+void CarShape::Describe(engine::TypeBuilder<CarShape>& type) {
+    type.Field("length", &CarShape::length)
+        .Field("width", &CarShape::width)
+        .Field("floor", &CarShape::floor)
+        .Field("waist", &CarShape::waist)
+        .Field("roof", &CarShape::roof)
+        .Field("cabinFront", &CarShape::cabinFront)
+        .Field("cabinRear", &CarShape::cabinRear)
+        .Field("roofFront", &CarShape::roofFront)
+        .Field("roofRear", &CarShape::roofRear)
+        .Field("bed", &CarShape::bed)
+        .Field("cargoFront", &CarShape::cargoFront)
+        .Field("cargoTop", &CarShape::cargoTop)
+        .Field("scoop", &CarShape::scoop)
+        .Field("spoiler", &CarShape::spoiler);
+}
+
+void VehicleModel::Describe(engine::TypeBuilder<VehicleModel>& t) {
+    t.Field("style", &VehicleModel::style)
+        .Field("shape", &VehicleModel::shape)
+        .Field("paint", &VehicleModel::paint)
+        .Field("cargo", &VehicleModel::cargo)
+        .Field("Body", &VehicleModel::Body)
+        .Field("Lamps", &VehicleModel::Lamps)
+        .Field("Burnt", &VehicleModel::Burnt)
+        .Field("Panels", &VehicleModel::Panels);
+}
+
+namespace {
+
+struct BuiltModel {
+    VehicleMeshes meshes;
+    std::shared_ptr<Material> material;
+};
+
+// Everything the model is built from, as text: equal keys build equal models.
+std::string ModelKey(const VehicleModel& model, const std::vector<WheelArch>& arches) {
+    std::string key = model.style == VehicleStyle::Bike ? "bike" : "car";
+    auto add = [&key](float value) {
+        char text[24];
+        std::snprintf(text, sizeof(text), " %.4g", static_cast<double>(value));
+        key += text;
+    };
+    const CarShape& s = model.shape;
+    for (float value : {s.length, s.width, s.floor, s.waist, s.roof, s.cabinFront, s.cabinRear,
+                        s.roofFront, s.roofRear, s.cargoFront, s.cargoTop}) {
+        add(value);
+    }
+    for (bool flag : {s.bed, s.scoop, s.spoiler}) {
+        add(flag ? 1.0f : 0.0f);
+    }
+    for (const engine::Color& color : {model.paint, model.cargo}) {
+        for (float channel : {color.r, color.g, color.b}) {
+            add(channel);
+        }
+    }
+    for (const WheelArch& arch : arches) {
+        for (float value : {arch.mount.x, arch.mount.y, arch.mount.z, arch.radius}) {
+            add(value);
+        }
+    }
+    return key;
+}
+
+const BuiltModel& Model(const VehicleModel& model, const std::vector<WheelArch>& arches) {
+    static std::map<std::string, BuiltModel> built;
+    const std::string key = ModelKey(model, arches);
+    auto found = built.find(key);
+    if (found != built.end()) {
+        return found->second;
+    }
+    BuiltModel result;
+    result.meshes =
+        model.style == VehicleStyle::Bike ? BuildBike(arches) : BuildCar(model.shape, arches);
+    const std::string name = "Vehicle " + model.gameObject().name();
+    result.meshes.body->name = name + " Body";
+    result.meshes.lamps->name = name + " Lamps";
+    result.material = Material::Create();
+    result.material->name = name + " Body";
+    result.material->SetMainTexture(BodyPalette(model.paint, model.cargo));
+    return built.emplace(key, std::move(result)).first->second;
+}
+
+void Show(engine::MeshFilter& filter, const std::shared_ptr<Mesh>& mesh,
+          const std::shared_ptr<Material>& material) {
+    filter.sharedMesh = mesh;
+    if (material) {
+        if (auto* renderer = filter.GetComponent<engine::MeshRenderer>()) {
+            renderer->SetSharedMaterial(material);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<WheelArch> VehicleModel::Arches() const {
+    std::vector<WheelArch> arches;
+    const engine::Transform& root = transform();
+    for (engine::WheelCollider* wheel :
+         gameObject().GetComponentsInChildren<engine::WheelCollider>(true)) {
+        const engine::Vector3 mount = root.InverseTransformPoint(wheel->transform().position());
+        arches.push_back({mount, wheel->radius});
+    }
+    return arches;
+}
+
+void VehicleModel::OnCreate() {
+    const BuiltModel& model = Model(*this, Arches());
+    Show(engine::Require(Body), model.meshes.body, model.material);
+    Show(engine::Require(Lamps), model.meshes.lamps, nullptr);
+    if (Burnt) {
+        Show(*Burnt, model.meshes.body, nullptr);
+    }
+    for (const engine::Handle<engine::MeshFilter>& panel : Panels) {
+        Show(engine::Require(panel), nullptr, model.material);
+    }
+}
+
+void RegisterVehicleModelAssets() {
+    auto addMesh = [](const char* name, std::shared_ptr<Mesh> (*build)()) {
+        if (!AssetLibrary<Mesh>::Find(name)) {
+            std::shared_ptr<Mesh> mesh = build();
+            mesh->name = name;
+            AssetLibrary<Mesh>::Add(name, mesh);
+        }
+    };
+    addMesh(VehicleModel::kWheel, &BuildWheel);
+    addMesh(VehicleModel::kPanel, &BuildPaintedPanel);
+    std::shared_ptr<Material> wheel =
+        Material::Register(VehicleModel::kWheel, engine::Color::white());
+    if (!wheel->mainTexture()) {
+        wheel->SetMainTexture(WheelPalette());
+    }
+    std::shared_ptr<Material> lamps = Material::Register(
+        VehicleModel::kLampMaterial, engine::Color::white(), engine::ShadingModel::Unlit);
+    if (!lamps->mainTexture()) {
+        lamps->SetMainTexture(LampPalette());
+    }
+}
