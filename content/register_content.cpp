@@ -18,7 +18,7 @@ void RegisterAnimationAssets() {
 
 void RegisterContent() {
     RegisterAnimationAssets();
-    Sounds::RegisterDemoClips();
+    Sounds::RegisterSounds();
     RegisterHudIcons();
 }
 

@@ -1,22 +1,60 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/audio/audio_clip.h"
 
 // The game's synthesised sounds. Noise comes from fixed-seed generators, so every run produces
-// identical samples and the global random sequence is untouched.
+// identical samples and the global random sequence is untouched. Each function renders afresh;
+// RegisterSounds renders the whole bank once and adds it to AssetLibrary<AudioClip>.
 namespace content::Sounds {
 
-std::shared_ptr<engine::AudioClip> EngineHum();   // 1 s seamless loop of a low harmonic drone
-std::shared_ptr<engine::AudioClip> TyreSqueal();  // 1 s seamless loop of a high warbling tone
-std::shared_ptr<engine::AudioClip> Gunshot();     // 0.35 s noise burst with a fast decay
-std::shared_ptr<engine::AudioClip> Punch();       // 0.15 s low thump
-std::shared_ptr<engine::AudioClip> Footstep();    // 0.12 s soft noise tap
-std::shared_ptr<engine::AudioClip> Shell();       // 0.2 s metallic ping of a falling casing
-std::shared_ptr<engine::AudioClip> Explosion();   // 1.5 s rumbling noise
+using Clip = std::shared_ptr<engine::AudioClip>;
+using Clips = std::vector<Clip>;
 
-// Adds the sounds to AssetLibrary<AudioClip> as "Engine Hum", "Tyre Squeal", "Gunshot",
-// "Punch", "Footstep", "Shell", "Explosion", "Voice Low", "Voice Mid" and "Voice High".
-void RegisterDemoClips();
+// What a foot lands on.
+enum class Surface { Concrete, Grass };
+// Whose voice barks: each kind of agent sounds different.
+enum class Character { Guard, Gang, Civilian, Companion };
+// What a bark says.
+enum class Bark { Alert, Surprised, Attack, Hit, Death, Flee };
+
+constexpr int kFootstepVariants = 4;
+
+// Seamless loops, played at pitch 1 (idle) to 2 (top gear) by the vehicles.
+Clip EngineHum();   // "Engine Hum": 1 s, a four-cylinder at 50 firings a second
+Clip EngineIdle();  // "Engine Idle": 1 s, a loping idle at 30 firings a second
+Clip BikeEngine();  // "Bike Engine": 1 s, a rasping single at 35 firings a second
+Clip TyreSqueal();  // "Tyre Squeal": 1 s, a wavering high screech
+
+// One-shots.
+Clip PistolShot();  // "Pistol Shot" (also "Gunshot"): a sharp crack with a short room tail
+Clip RifleShot();   // "Rifle Shot": a heavier crack and boom with a longer tail
+Clip Punch();       // "Punch": a fist landing, a slap on a thud
+Clip BodyHit();     // "Body Hit": a heavy blow on a body
+Clip BulletImpact(int variant);  // "Bullet Impact 1".."3": a bullet on stone, 3 with a ricochet
+Clip CarCrash(bool heavy);       // "Car Crash Light" / "Car Crash Heavy": metal, crunch, glass
+Clip Explosion();                // "Explosion": a blast, a low boom and a long rumble
+Clip Shell();                    // "Shell": the ping of a falling casing
+// "Footstep Concrete 1".."4" and "Footstep Grass 1".."4"; "Footstep" is concrete 1.
+Clip Footstep(Surface surface, int variant);
+// "<Character> <Bark> <n>", for example "Guard Alert 1": short spoken phrases.
+Clip BarkClip(Character character, Bark bark, int variant);
+int BarkVariants(Bark bark);
+
+// Every sound above under its name, rendered afresh, plus the plain voices "Voice Low",
+// "Voice Mid" and "Voice High".
+Clips RenderAll();
+
+// Renders the bank on the first call and adds it to AssetLibrary<AudioClip> (again on every
+// call, so a cleared library is refilled).
+void RegisterSounds();
+// From the registered bank (rendered on first use).
+Clips Footsteps(Surface surface);
+Clips Barks(Character character, Bark bark);
+
+// Samples and bytes of the rendered bank, for the load report.
+size_t BankBytes();
 
 }  // namespace content::Sounds

@@ -168,7 +168,7 @@ engine::GameObject& AddRadio(engine::Scene& scene) {
     emitter.distractionRadius = 20.0f;
     emitter.agentLayers = engine::LayerMask::Of(kAgentLayer);
     auto& noise = radio.AddComponent<engine::AudioSource>();
-    noise.clip = content::Sounds::Gunshot();
+    noise.clip = content::Sounds::PistolShot();
     radio.AddComponent<TarvixAIDemo::ClickToDistract>().distractionAudio = &noise;
     return radio;
 }

@@ -142,6 +142,42 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, const uint8
     return clip;
 }
 
+std::vector<uint8_t> AudioClip::ToWavBytes() const {
+    std::vector<uint8_t> bytes;
+    auto u32 = [&bytes](uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        }
+    };
+    auto u16 = [&bytes](uint16_t value) {
+        bytes.push_back(static_cast<uint8_t>(value));
+        bytes.push_back(static_cast<uint8_t>(value >> 8));
+    };
+    auto tag = [&bytes](const char* text) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<uint8_t>(text[i]));
+        }
+    };
+    auto dataSize = static_cast<uint32_t>(samples_.size() * 2);
+    tag("RIFF");
+    u32(36 + dataSize);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(kFormatPcm);
+    u16(1);
+    u32(static_cast<uint32_t>(sampleRate_));
+    u32(static_cast<uint32_t>(sampleRate_ * 2));
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(dataSize);
+    for (float sample : samples_) {
+        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(sample * 32767.0f))));
+    }
+    return bytes;
+}
+
 float AudioClip::SampleAt(double seconds) const {
     double position = seconds * sampleRate_;
     if (!(position >= 0.0) || samples_.empty()) {

@@ -24,6 +24,9 @@ class AudioClip {
     static std::shared_ptr<AudioClip> FromWavBytes(std::string name, const uint8_t* bytes,
                                                    size_t size);
 
+    // The clip as a 16-bit mono PCM RIFF/WAVE file (for inspecting synthesised sounds).
+    std::vector<uint8_t> ToWavBytes() const;
+
     const std::string& name() const { return name_; }
     int sampleRate() const { return sampleRate_; }
     int frameCount() const { return static_cast<int>(samples_.size()); }

@@ -14,20 +14,54 @@
 namespace engine {
 namespace {
 
-constexpr int kOutputRate = 48000;
 constexpr int kOutputChannels = 2;
+constexpr float kKnee = 0.75f;
 
-// One voice as the audio thread mixes it.
-struct MixVoice {
-    std::shared_ptr<AudioClip> clip;
-    double position = 0.0;  // clip seconds
-    double pitch = 1.0;
-    float left = 0.0f;
-    float right = 0.0f;
-    bool loop = false;
-};
+float SoftLimit(float sample) {
+    float size = std::fabs(sample);
+    if (size <= kKnee) {
+        return sample;
+    }
+    float shaped = kKnee + (1.0f - kKnee) * std::tanh((size - kKnee) / (1.0f - kKnee));
+    return std::copysign(shaped, sample);
+}
+
+// 1 up to the last tenth of the range, then linearly down to 0 at the far end.
+float EdgeFade(float distance, float nearest, float farthest) {
+    float span = 0.1f * (farthest - nearest);
+    if (span <= 0.0f) {
+        return 1.0f;
+    }
+    return std::clamp((farthest - distance) / span, 0.0f, 1.0f);
+}
 
 }  // namespace
+
+void MixVoices(std::vector<MixVoice>& voices, float* stereo, int frames, int rate) {
+    if (!stereo || frames <= 0 || rate <= 0) {
+        return;
+    }
+    std::fill(stereo, stereo + frames * kOutputChannels, 0.0f);
+    for (MixVoice& voice : voices) {
+        double step = voice.pitch / rate;
+        double length = voice.clip->length();
+        for (int frame = 0; frame < frames; ++frame) {
+            if (voice.position >= length) {
+                if (!voice.loop || length <= 0.0) {
+                    break;
+                }
+                voice.position = std::fmod(voice.position, length);
+            }
+            float sample = voice.clip->SampleAt(voice.position);
+            stereo[frame * 2] += sample * voice.left;
+            stereo[frame * 2 + 1] += sample * voice.right;
+            voice.position += step;
+        }
+    }
+    for (int i = 0; i < frames * kOutputChannels; ++i) {
+        stereo[i] = SoftLimit(stereo[i]);
+    }
+}
 
 // The SDL device and the voices it mixes, shared with the audio thread under the device lock.
 struct AudioMixer::Device {
@@ -36,28 +70,8 @@ struct AudioMixer::Device {
 
     static void Callback(void* user, Uint8* stream, int bytes) {
         auto& device = *static_cast<Device*>(user);
-        auto* out = reinterpret_cast<float*>(stream);
         int frames = bytes / static_cast<int>(sizeof(float) * kOutputChannels);
-        std::fill(out, out + frames * kOutputChannels, 0.0f);
-        for (MixVoice& voice : device.voices) {
-            double step = voice.pitch / kOutputRate;
-            double length = voice.clip->length();
-            for (int frame = 0; frame < frames; ++frame) {
-                if (voice.position >= length) {
-                    if (!voice.loop || length <= 0.0) {
-                        break;
-                    }
-                    voice.position = std::fmod(voice.position, length);
-                }
-                float sample = voice.clip->SampleAt(voice.position);
-                out[frame * 2] += sample * voice.left;
-                out[frame * 2 + 1] += sample * voice.right;
-                voice.position += step;
-            }
-        }
-        for (int i = 0; i < frames * kOutputChannels; ++i) {
-            out[i] = std::clamp(out[i], -1.0f, 1.0f);
-        }
+        MixVoices(device.voices, reinterpret_cast<float*>(stream), frames, kOutputRate);
     }
 };
 
@@ -73,9 +87,10 @@ StereoGains GainsFor(const AudioSource& source, const Transform* listener) {
             std::isfinite(source.minDistance) ? std::max(source.minDistance, 1e-3f) : 1.0f;
         float farthest =
             std::isnan(source.maxDistance) ? nearest : std::max(source.maxDistance, nearest);
-        float attenuation = distance <= nearest    ? 1.0f
-                            : distance >= farthest ? 0.0f
-                                                   : nearest / distance;
+        float attenuation = distance <= nearest ? 1.0f
+                            : distance >= farthest
+                                ? 0.0f
+                                : nearest / distance * EdgeFade(distance, nearest, farthest);
         gain *= Mathf::Lerp(1.0f, attenuation, blend);
         pan = Vector3::Dot(offset.normalized(), listener->right()) * blend;
     }
@@ -163,29 +178,40 @@ void AudioMixer::Animate(Scene& scene, float) {
             break;
         }
     }
-    std::vector<MixVoice> voices;
+    voices_.clear();
     for (const Handle<AudioSource>& handle : sources_) {
         AudioSource* source = handle.get();
         if (!source->isActiveAndEnabled()) {
             continue;
         }
         source->Advance();
-        if (!device_) {
+        if (source->voices().empty()) {
             continue;
         }
         StereoGains gains = GainsFor(*source, listener ? &listener->transform() : nullptr);
         for (const AudioSource::Voice& voice : source->voices()) {
-            voices.push_back(MixVoice{voice.clip, voice.position, source->effectivePitch(),
-                                      gains.left * voice.gain, gains.right * voice.gain,
-                                      voice.loop});
+            voices_.push_back(MixVoice{voice.clip, voice.position, source->effectivePitch(),
+                                       gains.left * voice.gain, gains.right * voice.gain,
+                                       voice.loop});
         }
     }
+    voiceCount_ = static_cast<int>(voices_.size());
     if (device_) {
-        voiceCount_ = static_cast<int>(voices.size());
         SDL_LockAudioDevice(device_->id);
-        device_->voices.swap(voices);
+        device_->voices.swap(voices_);
         SDL_UnlockAudioDevice(device_->id);
     }
+}
+
+void AudioMixer::RenderFrames(float* stereo, int frames) {
+    if (!stereo || frames <= 0) {
+        return;
+    }
+    if (device_) {
+        std::fill(stereo, stereo + frames * kOutputChannels, 0.0f);
+        return;
+    }
+    MixVoices(voices_, stereo, frames, kOutputRate);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/audio_clip.h"
 #include "platform/core/object.h"
 #include "platform/core/system.h"
 
@@ -18,15 +19,36 @@ struct StereoGains {
 
 // Volume and equal-power panning of a source heard from `listener` (nullptr: centred, no
 // attenuation). With spatial blend 1 the pan follows the side of the listener the source
-// lies on and the volume falls as minDistance / distance between the min and max distance.
+// lies on (by the listener's right axis) and the volume falls as minDistance / distance
+// between the min and max distance, fading out over the last tenth of that range so a source
+// does not drop to silence with a click.
 StereoGains GainsFor(const AudioSource& source, const Transform* listener);
 
+// One voice handed to the output: a clip playing from `position` at `pitch` with its gains.
+struct MixVoice {
+    std::shared_ptr<AudioClip> clip;
+    double position = 0.0;  // clip seconds
+    double pitch = 1.0;
+    float left = 0.0f;
+    float right = 0.0f;
+    bool loop = false;
+};
+
+// Adds `frames` stereo frames at `rate` frames per second of `voices` to `stereo`
+// (interleaved left, right; zeroed first), advancing each voice, then shapes the sum so it
+// stays within [-1, 1]: linear up to 0.75, a soft knee above it.
+void MixVoices(std::vector<MixVoice>& voices, float* stereo, int frames, int rate);
+
 // The scene's audio service. Each frame (at the animation step) it advances every enabled
-// source to the current game time; with a device it then hands the sounding voices to the
-// SDL2 audio device, which mixes them to stereo until the next frame. Without a device (the
-// default, and always in headless runs and tests) it only keeps time.
+// source to the current game time and gathers the sounding voices with their gains from the
+// first enabled listener; with a device it hands them to the SDL2 audio device, which mixes
+// them to stereo until the next frame. Without a device (the default, and always in headless
+// runs and tests) RenderFrames mixes them on demand.
 class AudioMixer : public System {
   public:
+    // Output rate of the device and of RenderFrames, frames per second.
+    static constexpr int kOutputRate = 48000;
+
     // `openDevice` opens the default output device; failure is logged and leaves the mixer
     // silent.
     explicit AudioMixer(bool openDevice = false);
@@ -42,8 +64,12 @@ class AudioMixer : public System {
     // Called by sources when enabled; repeated calls are harmless.
     void Register(AudioSource& source);
     bool hasDevice() const;
-    // Voices handed to the device at the last frame (0 without a device).
+    // Voices gathered at the last frame.
     int voiceCount() const;
+    // Without a device: mixes the next `frames` (>= 0) stereo frames of the voices gathered at
+    // the last frame into `stereo` (interleaved left, right, 2 x frames floats), continuing
+    // where the previous call ended. With a device it only writes silence.
+    void RenderFrames(float* stereo, int frames);
     bool paused() const { return paused_; }
 
   private:
@@ -53,6 +79,7 @@ class AudioMixer : public System {
     std::vector<Handle<AudioSource>> sources_;
     bool collected_ = false;
     std::unique_ptr<Device> device_;
+    std::vector<MixVoice> voices_;
     int voiceCount_ = 0;
     bool paused_ = false;
 };

@@ -5,9 +5,9 @@
 
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/core/field_codecs.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
-#include "platform/core/field_codecs.h"
 
 namespace engine {
 namespace {
