@@ -88,6 +88,11 @@ void AddGait(AnimationClip& clip, const Gait& gait) {
     }
     clip.AddRootMotionKey(0.0f, Vector3::zero());
     clip.AddRootMotionKey(length, gait.rootVelocity * length);
+    // A foot lands at each extreme of the leg swing; faster gaits land harder.
+    float pace = (gait.rootVelocity.magnitude() - kWalkSpeed) / (kRunSpeed - kWalkSpeed);
+    float loudness = 0.4f + 0.6f * std::clamp(pace, 0.0f, 1.0f);
+    clip.AddEvent(0.25f * length, "Footstep", loudness);
+    clip.AddEvent(0.75f * length, "Footstep", loudness);
 }
 
 // Both arms raised straight ahead, the right slightly across.

@@ -11,7 +11,9 @@
 // The game's clip library for the engine's humanoid skeleton and the animator controller that
 // plays it, for the player and the agents alike. Clips fire the animation events the game
 // scripts answer: "ControlIt" as a punch ends, "CarControl" once seated, "CarUnControl" once
-// out of the vehicle, "Attacking" and "MeleeHitFinished" during the melee attack.
+// out of the vehicle, "Attacking" and "MeleeHitFinished" during the melee attack, and
+// "Footstep" (argument: loudness in [0.4, 1], by the gait's speed) as each foot lands in the
+// walking, running, strafing and backing clips.
 namespace content::HumanoidAnimation {
 
 // Layers of the controller: 0 base, then the four stances.

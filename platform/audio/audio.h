@@ -5,3 +5,4 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_synth.h"
+#include "platform/audio/footsteps.h"

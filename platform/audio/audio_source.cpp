@@ -5,6 +5,7 @@
 
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/audio/footsteps.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -152,6 +153,7 @@ void AudioSource::OnDisable() {
 void RegisterAudioComponents() {
     RegisterComponent<AudioSource>();
     RegisterComponent<AudioListener>();
+    RegisterComponent<Footsteps>();
 }
 
 }  // namespace engine
