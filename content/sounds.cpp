@@ -303,6 +303,10 @@ Clip RifleShot() {
     return RenderShot("Rifle Shot", {0.95f, 0.005f, 800.0f, 0.12f, 90.0f, 0.18f, 0.8f, 0.11f, 8});
 }
 
+Clip Gunshot() {
+    return FromBank("Pistol Shot");
+}
+
 Clip Punch() {
     return RenderBlow("Punch", 0.2f, 75.0f, 1800.0f, 0.5f, 11);
 }

@@ -31,6 +31,7 @@ Clip TyreSqueal();  // "Tyre Squeal": 1 s, a wavering high screech
 // One-shots.
 Clip PistolShot();  // "Pistol Shot" (also "Gunshot"): a sharp crack with a short room tail
 Clip RifleShot();   // "Rifle Shot": a heavier crack and boom with a longer tail
+Clip Gunshot();     // the bank's pistol shot (rendered once)
 Clip Punch();       // "Punch": a fist landing, a slap on a thud
 Clip BodyHit();     // "Body Hit": a heavy blow on a body
 Clip BulletImpact(int variant);  // "Bullet Impact 1".."3": a bullet on stone, 3 with a ricochet
