@@ -19,6 +19,7 @@
 #include "ai/core/tarvix_ai_distraction.h"
 #include "ai/core/tarvix_ai_enemy_manager.h"
 #include "ai/core/tarvix_ai_ragdoll_data.h"
+#include "ai/register/agent_voices.h"
 #include "ai/register/register_ai_sample_components.h"
 
 void RegisterAiComponents() {
@@ -42,5 +43,6 @@ void RegisterAiComponents() {
     engine::RegisterComponent<TarvixAISpace::CompanionBehaviour>();
     engine::RegisterComponent<TarvixAISpace::CompanionTargetByTag>();
     TarvixAISpace::AgentHumanoidController();
+    RegisterAgentVoices();
     RegisterAiSampleComponents();
 }
