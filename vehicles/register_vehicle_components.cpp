@@ -9,6 +9,7 @@
 #include "vehicles/car_damage.h"
 #include "vehicles/car_door.h"
 #include "vehicles/cinematic_view.h"
+#include "vehicles/crash_sound.h"
 #include "vehicles/damage.h"
 #include "vehicles/vehicle_assets.h"
 #include "vehicles/vehicle_model.h"
@@ -24,6 +25,7 @@ void RegisterVehicleComponents() {
     engine::RegisterComponent<CinematicView>();
     engine::RegisterComponent<CarDamage>();
     engine::RegisterComponent<Damage>();
+    engine::RegisterComponent<CrashSound>();
     engine::RegisterComponent<VehicleModel>();
     RegisterVehicleAssets();
     RegisterVehicleModelAssets();
