@@ -15,6 +15,7 @@
 #include "ai/behaviours/normal_state_behaviour.h"
 #include "ai/behaviours/surprised_state_behaviour.h"
 #include "ai/core/hit_state_behaviour.h"
+#include "platform/core/assets.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/inspector.h"
 #include "platform/core/scene.h"
@@ -37,6 +38,9 @@ constexpr float kGroundLift = 0.06f;  // metres above the feet the flat drawings
 constexpr int kConeSegments = 16;
 constexpr float kLabelHeight = 2.2f;    // metres above the feet the label stands
 constexpr float kLabelPadding = 12.0f;  // canvas units beside a label's text
+constexpr float kToggleSize = 110.0f;   // canvas units across the round toggle
+// The toggle's centre from the canvas's top-left corner, in canvas units.
+const Vector3 kTogglePosition(300.0f, -80.0f, 0.0f);
 const Color kPathColor(0.2f, 0.9f, 1.0f, 0.9f);
 const Color kEnemyColor(1.0f, 0.15f, 0.1f, 0.9f);
 const Color kSightingColor(1.0f, 0.85f, 0.1f, 0.95f);
@@ -405,6 +409,47 @@ void AiDebugger::PickAgent() {
     }
 }
 
+namespace {
+
+engine::TextLabel& AddButtonText(engine::Scene& scene, engine::GameObject& button, const char* name,
+                                 const char* text, float fontSize) {
+    engine::GameObject& object = scene.CreateObject(name, &button.transform());
+    auto& label = object.AddComponent<engine::TextLabel>();
+    label.text = text;
+    label.fontSize = fontSize;
+    label.raycastTarget = false;
+    return label;
+}
+
+// A round translucent button like the HUD's own, "AI" in its middle and its key along the
+// top edge, in the top row between the phone's button and the pause button.
+void AddToggleButton(engine::Scene& scene, engine::GameObject& hud, AiDebugger& debugger) {
+    engine::GameObject& toggle = scene.CreateObject("AiDebuggerButton", &hud.transform());
+    auto& button = toggle.AddComponent<engine::Button>();
+    button.anchorMin = button.anchorMax = {0, 1};
+    button.sizeDelta = {kToggleSize, kToggleSize};
+    button.texture = engine::AssetLibrary<engine::Texture>::Find("UI/Disc");
+    button.highlight = engine::AssetLibrary<engine::Texture>::Find("UI/Dot");
+    button.color = Color::white();
+    button.pressedColor = Color::white();
+    button.highlightColor = Color(0.35f, 0.7f, 1.0f, 0.55f);
+    toggle.transform().SetLocalPosition(kTogglePosition);
+    button.onClick.AddBinding(&debugger, "Toggle");
+    engine::TextLabel& caption = AddButtonText(scene, toggle, "Label", "AI", 34.0f);
+    caption.anchorMin = {0, 0};
+    caption.anchorMax = {1, 1};
+    caption.sizeDelta = {0, 0};
+    engine::TextLabel& key = AddButtonText(scene, toggle, "KeyHint", "F2", 17.0f);
+    key.color = Color(0.85f, 0.88f, 0.95f, 0.9f);
+    key.anchorMin = {0, 1};
+    key.anchorMax = {1, 1};
+    key.pivot = {0.5f, 1};
+    key.sizeDelta = {0, 28};
+    key.transform().SetLocalPosition({0, -4, 0});
+}
+
+}  // namespace
+
 AiDebugger& AddAiDebugger(engine::Scene& scene, engine::GameObject* hud) {
     engine::GameObject& root = scene.CreateObject("AiDebugger");
     auto& drawing = root.AddComponent<AiDebugDraw>();
@@ -417,22 +462,7 @@ AiDebugger& AddAiDebugger(engine::Scene& scene, engine::GameObject* hud) {
     debugger.drawing = &drawing;
     debugger.labels = &labels;
     if (hud) {
-        engine::GameObject& toggle = scene.CreateObject("AiDebuggerButton", &hud->transform());
-        auto& button = toggle.AddComponent<engine::Button>();
-        button.anchorMin = button.anchorMax = {1, 1};
-        button.pivot = {1, 1};
-        button.sizeDelta = {130, 80};
-        button.color = Color(0.1f, 0.12f, 0.16f, 0.75f);
-        toggle.transform().SetLocalPosition({-290, -40, 0});
-        button.onClick.AddBinding(&debugger, "Toggle");
-        engine::GameObject& caption = scene.CreateObject("Label", &toggle.transform());
-        auto& text = caption.AddComponent<engine::TextLabel>();
-        text.text = "AI (F2)";
-        text.fontSize = 30;
-        text.anchorMin = {0, 0};
-        text.anchorMax = {1, 1};
-        text.sizeDelta = {0, 0};
-        text.raycastTarget = false;
+        AddToggleButton(scene, *hud, debugger);
     }
     return debugger;
 }

@@ -171,6 +171,27 @@ TEST_F(ArenaPictureTest, TheSamplesShooterShowsItsShotLine) {
     EXPECT_GT(Count(*shot, lineColor, 0.08f), yellowBefore + 40) << "the line from gun to target";
 }
 
+TEST_F(ArenaPictureTest, TheDebuggerToggleIsDrawnAsARoundButton) {
+    Load(kArena);
+    Seconds(0.2f);
+    const auto picture = Picture("arena_toggle");
+    const engine::Rect rect = scene->Find("Canvas/AiDebuggerButton")
+                                  ->GetComponent<engine::Widget>()
+                                  ->ScreenRect(kWidth, kHeight);
+    auto at = [&](float u, float v) {
+        return picture->GetPixel(static_cast<int>(rect.x + u * rect.width),
+                                 static_cast<int>(rect.y + v * rect.height));
+    };
+    auto near = [](const Color& a, const Color& b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.06f;
+    };
+    const Color sky = at(-0.2f, 0.5f);
+    EXPECT_TRUE(near(at(0.04f, 0.04f), sky)) << "the corner lies outside the disc";
+    EXPECT_TRUE(near(at(0.96f, 0.96f), sky));
+    EXPECT_FALSE(near(at(0.2f, 0.5f), sky)) << "the disc fills the middle";
+    EXPECT_LT(at(0.2f, 0.5f).b, sky.b) << "dark and see-through over the sky";
+}
+
 // The samples' three agents stand side by side seen from the camera, so their labels, each
 // wider than the gaps between them, stack upwards.
 TEST_F(ArenaPictureTest, LabelsOfAgentsSideBySideDoNotOverlap) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ai/behaviours/alert_tag_behaviour.h"
 #include "ai/behaviours/cover_shooter_behaviour.h"
@@ -22,7 +24,11 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/line_renderer.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dial.h"
+#include "platform/ui/minimap.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/virtual_joystick.h"
 #include "player/input_system_manager.h"
 #include "world/build_settings.h"
 
@@ -205,6 +211,50 @@ TEST_F(ArenaTest, TheWestGuardNoticesTheCrateOnItsShelfAndRunsTheAlertTagBehavio
         Seconds(1.0f / 60.0f);
     }
     EXPECT_EQ(guard.state, State::alert) << "the behaviour ends in the alert state";
+}
+
+// The HUD's controls in every mode, the debugger's toggle aside: the pause menu and the
+// phone's dial pad open over the HUD and are left out.
+std::vector<const engine::Widget*> HudControls(engine::Scene& scene) {
+    std::vector<const engine::Widget*> controls;
+    for (const auto& object : scene.objects()) {
+        engine::Transform& t = object->transform();
+        const engine::Widget* widget = object->GetComponent<engine::Button>();
+        widget = widget ? widget : object->GetComponent<engine::VirtualJoystick>();
+        widget = widget ? widget : object->GetComponent<engine::Dial>();
+        widget = widget ? widget : object->GetComponent<engine::Minimap>();
+        widget = widget ? widget : object->GetComponent<PlayerHealthBar>();
+        const bool modal = t.parent() && (t.parent()->gameObject().name() == "DialPad" ||
+                                          t.root().gameObject().name() == "PauseCanvas");
+        if (widget && !modal && object->name() != "AiDebuggerButton") {
+            controls.push_back(widget);
+        }
+    }
+    return controls;
+}
+
+TEST_F(ArenaTest, TheDebuggerToggleIsRoundAndClearOfEveryHudControlOnEachScreenShape) {
+    ASSERT_TRUE(scene.LoadSceneNow(kArena));
+    Seconds(1.0f / 60.0f);
+    const auto* toggle = scene.Find("Canvas/AiDebuggerButton")->GetComponent<engine::Button>();
+    const auto* jump = scene.Find("Canvas/PlayerUI/JumpButton")->GetComponent<engine::Button>();
+    EXPECT_EQ(toggle->texture, jump->texture) << "drawn as the HUD's round buttons";
+    EXPECT_EQ(toggle->highlight, jump->highlight);
+    const std::vector<const engine::Widget*> controls = HudControls(scene);
+    EXPECT_GT(controls.size(), 20u);
+    for (const auto& [width, height] : {std::pair{1280, 720}, {1170, 540}, {1024, 768}}) {
+        const engine::Rect a = toggle->ScreenRect(width, height);
+        EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= width && a.y + a.height <= height)
+            << width << "x" << height;
+        EXPECT_FLOAT_EQ(a.width, a.height);
+        for (const engine::Widget* control : controls) {
+            const engine::Rect b = control->ScreenRect(width, height);
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
+                               a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << width << "x" << height << ": the toggle overlaps "
+                               << control->gameObject().name();
+        }
+    }
 }
 
 TEST_F(ArenaTest, TheSamplesSceneSwitchesItsKeySets) {
