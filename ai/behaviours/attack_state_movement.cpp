@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/core/strafe_step.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/navigation/nav_mesh_agent.h"
@@ -14,7 +15,6 @@ using engine::Vector3;
 namespace {
 // Query buffers shared by every agent: one thread, and no call keeps them past its return.
 std::array<engine::Collider*, 20> callHits{};
-std::array<engine::RaycastHit, 7> strafeHits{};
 }  // namespace
 
 // ---- Backing away.
@@ -146,64 +146,30 @@ void AttackStateBehaviour::ValidateFlags() {
 
 void AttackStateBehaviour::StrafeMovement(int direction) {
     TarvixAI& agent = *tarvix;
-    const engine::Transform& self = transform();
-    const Vector3 position = self.position();
-    const bool left = direction == 0;
-    const Vector3 side = left ? -self.right() : self.right();
-    const float radius = agent.navmeshAgent->radius;
-    const float height = agent.navmeshAgent->height;
-    const Vector3 enemyPoint = agent.enemyColPoint;
-    const Vector3 cross =
-        agent.ValidateYPoint(left ? Vector3::Cross(enemyPoint - position, Vector3::up())
-                                  : Vector3::Cross(position - enemyPoint, Vector3::up()));
-    const Vector3 destination =
-        Vector3(position.x + cross.x, position.y, position.z + cross.z + 0.5f) -
-        side * (agent.distanceToEnemy - 1.0f);
-    const Vector3 centre = agent.centerPosition;
-    const float sideOffset = left ? -(radius + 0.7f) : radius + 0.7f;
-    const Vector3 sideOrigin = self.TransformPoint({centre.x + sideOffset, centre.y, centre.z});
-    const float reach = 2.0f * radius + 0.5f * height;
-
-    if (strafeCheckPathElapsed >= 5) {
-        strafeCheckPathElapsed = 0;
-        if (!agent.IsPointOnNavMesh(agent.ValidateYPoint(position), radius)) {
-            StopStrafe();
-            return;
-        }
-        if (!agent.IsPathReachable(agent.ValidateYPoint(position + side * reach), false)) {
-            StopOrChangeStrafeDirection();
-            return;
-        }
-    }
-    ++strafeCheckPathElapsed;
-
+    const StrafeStep step = PlanStrafeStep(agent, direction == 0, agent.distanceToEnemy);
     const engine::LayerMask obstacles =
         strafeLayersToAvoid | agent.vision.hostileAndAlertLayers | agent.vision.layersToDetect;
-    const int count =
-        engine::Physics::SphereCastNonAlloc(position + centre, 0.15f, side, strafeHits.data(),
-                                            static_cast<int>(strafeHits.size()), reach, obstacles);
-    for (int i = 0; i < count; ++i) {
-        const engine::RaycastHit& hit = strafeHits[i];
-        const bool own =
-            hit.transform && (self.IsChildOf(*hit.transform) || hit.transform->IsChildOf(self));
-        if (own || hit.distance == 0.0f || !PointFound(hit.point)) {
-            continue;
-        }
-        StopOrChangeStrafeDirection();
-        return;
+    switch (CheckStrafeSide(agent, step, strafeCheckPathElapsed, obstacles)) {
+        case StrafeSide::offMesh:
+            StopStrafe();
+            return;
+        case StrafeSide::blocked:
+            StopOrChangeStrafeDirection();
+            return;
+        case StrafeSide::clear:
+            break;
     }
-    const engine::Transform& enemy = agent.enemyToAttack->transform();
-    const Vector3 sight = enemyPoint - sideOrigin;
+    const Vector3 enemyPoint = agent.enemyColPoint;
+    const Vector3 sight = enemyPoint - step.sideOrigin;
     if (!agent.CheckTargetVisibleWithRay(
-            enemy, sideOrigin, sight, (enemyPoint - position).magnitude() + 5.0f,
+            agent.enemyToAttack->transform(), step.sideOrigin, sight,
+            (enemyPoint - transform().position()).magnitude() + 5.0f,
             agent.vision.hostileAndAlertLayers | agent.vision.layersToDetect)) {
         StopOrChangeStrafeDirection();
         return;
     }
     isStrafing = true;
-    agent.RotateTo(enemy.position(), 20.0f);
-    agent.MoveTo(destination, strafeSpeed, 0.0f, left ? leftStrafeAnim : rightStrafeAnim,
-                 strafeAnimT, left ? "left" : "right", 0.0f);
+    WalkStrafeStep(agent, step, strafeSpeed, leftStrafeAnim, rightStrafeAnim, strafeAnimT);
     _strafingTimer += engine::Time::deltaTime();
     if (_strafingTimer >= _strafeTime) {
         StopStrafe();

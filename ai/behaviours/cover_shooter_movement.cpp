@@ -4,6 +4,7 @@
 #include "ai/behaviours/attack_state_behaviour.h"
 #include "ai/behaviours/cover_shooter_behaviour.h"
 #include "ai/behaviours/going_to_cover_behaviour.h"
+#include "ai/core/strafe_step.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/navigation/nav_mesh_agent.h"
@@ -17,7 +18,6 @@ namespace {
 // Query buffers shared by every cover shooter: one thread, and no call keeps them past its
 // return.
 std::array<engine::Collider*, 20> shooterCallHits{};
-std::array<engine::RaycastHit, 7> shooterStrafeHits{};
 
 // Whether a called agent answers: its attack behaviour decides, or without one its cover
 // shooter.
@@ -91,69 +91,36 @@ void CoverShooterBehaviour::IdleAnim() {
 
 void CoverShooterBehaviour::StrafeMovement(int direction) {
     TarvixAI& agent = *tarvix;
-    const engine::Transform& self = transform();
-    const Vector3 position = self.position();
-    const bool left = direction == 0;
-    const Vector3 side = left ? -self.right() : self.right();
-    const float radius = agent.navmeshAgent->radius;
-    const float height = agent.navmeshAgent->height;
     const Vector3 enemyPoint = agent.enemyColPoint;
-    const float live = (enemyPoint - position).magnitude();
-    const Vector3 cross =
-        agent.ValidateYPoint(left ? Vector3::Cross(enemyPoint - position, Vector3::up())
-                                  : Vector3::Cross(position - enemyPoint, Vector3::up()));
-    const Vector3 destination =
-        Vector3(position.x + cross.x, position.y, position.z + cross.z + 0.5f) -
-        side * (live - 1.0f);
-    const Vector3 centre = agent.centerPosition;
-    const float sideOffset = left ? -(radius + 0.7f) : radius + 0.7f;
-    const Vector3 sideOrigin = self.TransformPoint({centre.x + sideOffset, centre.y, centre.z});
-    const float reach = 2.0f * radius + 0.5f * height;
-
-    if (strafeCheckPathElapsed >= 5) {
-        strafeCheckPathElapsed = 0;
-        if (!agent.IsPointOnNavMesh(agent.ValidateYPoint(position), radius)) {
-            StopStrafe();
-            return;
-        }
-        if (!agent.IsPathReachable(agent.ValidateYPoint(position + side * reach), false)) {
-            ChangeStrafeDirection();
-            return;
-        }
-    }
-    ++strafeCheckPathElapsed;
-
+    const float live = (enemyPoint - transform().position()).magnitude();
+    const StrafeStep step = PlanStrafeStep(agent, direction == 0, live);
     const engine::LayerMask obstacles =
         agent.vision.hostileAndAlertLayers | strafeLayersToAvoid | agent.vision.layersToDetect;
-    const int count = engine::Physics::SphereCastNonAlloc(
-        position + centre, 0.15f, side, shooterStrafeHits.data(),
-        static_cast<int>(shooterStrafeHits.size()), reach, obstacles);
-    for (int i = 0; i < count; ++i) {
-        const engine::RaycastHit& hit = shooterStrafeHits[i];
-        const bool own = hit.transform && EitherUnder(*hit.transform, self);
-        if (own || hit.distance == 0.0f || !PointFound(hit.point)) {
-            continue;
-        }
-        ChangeStrafeDirection();
-        return;
+    switch (CheckStrafeSide(agent, step, strafeCheckPathElapsed, obstacles)) {
+        case StrafeSide::offMesh:
+            StopStrafe();
+            return;
+        case StrafeSide::blocked:
+            ChangeStrafeDirection();
+            return;
+        case StrafeSide::clear:
+            break;
     }
     const engine::LayerMask sightLayers =
         agent.vision.hostileAndAlertLayers | agent.vision.layersToDetect;
-    const Vector3 sight = enemyPoint - sideOrigin;
+    const Vector3 sight = enemyPoint - step.sideOrigin;
     const engine::Transform* cover = enemyCover.get();
     const bool coverVisible =
         shouldAttackCover && cover &&
-        agent.CheckTargetVisibleWithRay(*cover, sideOrigin, sight, live + 5.0f, sightLayers);
+        agent.CheckTargetVisibleWithRay(*cover, step.sideOrigin, sight, live + 5.0f, sightLayers);
     if (!coverVisible &&
-        !agent.CheckTargetVisibleWithRay(agent.enemyToAttack->transform(), sideOrigin, sight,
+        !agent.CheckTargetVisibleWithRay(agent.enemyToAttack->transform(), step.sideOrigin, sight,
                                          live + 5.0f, sightLayers)) {
         ChangeStrafeDirection();
         return;
     }
     isStrafing = true;
-    agent.RotateTo(agent.enemyToAttack->transform().position(), 20.0f);
-    agent.MoveTo(destination, strafeSpeed, 0.0f, left ? leftStrafeAnim : rightStrafeAnim,
-                 strafeAnimT, left ? "left" : "right", 0.0f);
+    WalkStrafeStep(agent, step, strafeSpeed, leftStrafeAnim, rightStrafeAnim, strafeAnimT);
     _strafeTimer += engine::Time::deltaTime();
     if (_strafeTimer >= _strafeTime) {
         StopStrafe();
