@@ -1,7 +1,8 @@
 #include "ai/behaviours/alert_state_behaviour.h"
+#include "ai/core/ai_helpers.h"
 
-#include "platform/core/time.h"
 #include "platform/core/field_codecs.h"
+#include "platform/core/time.h"
 
 namespace TarvixAISpace {
 
@@ -35,10 +36,7 @@ engine::Routine AlertStateBehaviour::ReturnToNormal() {
     isIdle = true;
     isReturningToNormal = true;
     tarvix->animManager.Play(returningAnim, returningAnimT, false);
-    if (playAudioOnReturn && !tarvix->IsAudioScriptableEmpty()) {
-        tarvix->PlayAudio(
-            tarvix->audioScriptable->GetAudio(AudioScriptable::AudioType::ReturningToNormalState));
-    }
+    PlayWantedAudio(*tarvix, playAudioOnReturn, AudioScriptable::AudioType::ReturningToNormalState);
     co_await engine::WaitSeconds{returningDuration};
     tarvix->SetState(TarvixAI::State::normal);
     isIdle = false;

@@ -1,5 +1,6 @@
 #include "ai/behaviours/alert_state_behaviour.h"
 #include "ai/behaviours/attack_state_behaviour.h"
+#include "ai/core/ai_helpers.h"
 #include "ai/core/search_walk.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/random.h"
@@ -219,15 +220,11 @@ void AttackStateBehaviour::PlayMoveToAttackAudio() {
 }
 
 void AttackStateBehaviour::PlaySearchStartAudio() {
-    if (playAudioOnSearchStart && !AudioEmpty()) {
-        tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(AudioType::SearchStart));
-    }
+    PlayWantedAudio(*tarvix, playAudioOnSearchStart, AudioType::SearchStart);
 }
 
 void AttackStateBehaviour::PlaySearchEndAudio() {
-    if (playAudioOnSearchEnd && !AudioEmpty()) {
-        tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(AudioType::SearchEnd));
-    }
+    PlayWantedAudio(*tarvix, playAudioOnSearchEnd, AudioType::SearchEnd);
 }
 
 void AttackStateBehaviour::PlayReturnPatrolAudio() {

@@ -147,11 +147,8 @@ void CompanionBehaviour::PlayFollowAudio() {
 }
 
 void CompanionBehaviour::PlayKind(AudioScriptable::AudioType kind, bool& played) {
-    if (played || tarvix->IsAudioScriptableEmpty()) {
-        return;
-    }
-    if (tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(kind))) {
-        played = true;
+    if (!played) {
+        played = PlayWantedAudio(*tarvix, true, kind);
     }
 }
 

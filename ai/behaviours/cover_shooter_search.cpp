@@ -1,6 +1,7 @@
 #include "ai/behaviours/alert_state_behaviour.h"
 #include "ai/behaviours/cover_shooter_behaviour.h"
 #include "ai/behaviours/going_to_cover_behaviour.h"
+#include "ai/core/ai_helpers.h"
 #include "ai/core/search_walk.h"
 #include "ai/core/tarvix_ai_enemy_manager.h"
 #include "platform/core/time.h"
@@ -205,15 +206,11 @@ void CoverShooterBehaviour::ResetChaseAudio() {
 // ---- Sounds.
 
 void CoverShooterBehaviour::PlaySearchStartAudio() {
-    if (playAudioOnSearchStart && !AudioEmpty()) {
-        tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(AudioType::SearchStart));
-    }
+    PlayWantedAudio(*tarvix, playAudioOnSearchStart, AudioType::SearchStart);
 }
 
 void CoverShooterBehaviour::PlaySearchEndAudio() {
-    if (playAudioOnSearchEnd && !AudioEmpty()) {
-        tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(AudioType::SearchEnd));
-    }
+    PlayWantedAudio(*tarvix, playAudioOnSearchEnd, AudioType::SearchEnd);
 }
 
 void CoverShooterBehaviour::PlayReturnPatrolAudio() {

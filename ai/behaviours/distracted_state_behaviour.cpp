@@ -234,31 +234,18 @@ void DistractedStateBehaviour::EndSearchExit() {
 }
 
 void DistractedStateBehaviour::PlayAudioOnCheckLocation() {
-    if (playedLocationAudio || tarvix->IsAudioScriptableEmpty()) {
-        return;
-    }
-    if (tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(
-            AudioScriptable::AudioType::DistractionCheckLocation))) {
-        playedLocationAudio = true;
+    if (!playedLocationAudio) {
+        playedLocationAudio =
+            PlayWantedAudio(*tarvix, true, AudioScriptable::AudioType::DistractionCheckLocation);
     }
 }
 
 void DistractedStateBehaviour::PlaySearchStartAudio() {
-    if (playAudioOnSearchStart) {
-        PlayKind(AudioScriptable::AudioType::SearchStart);
-    }
+    PlayWantedAudio(*tarvix, playAudioOnSearchStart, AudioScriptable::AudioType::SearchStart);
 }
 
 void DistractedStateBehaviour::PlaySearchEndAudio() {
-    if (playAudioOnSearchEnd) {
-        PlayKind(AudioScriptable::AudioType::SearchEnd);
-    }
-}
-
-void DistractedStateBehaviour::PlayKind(AudioScriptable::AudioType kind) {
-    if (!tarvix->IsAudioScriptableEmpty()) {
-        tarvix->PlayAudio(tarvix->audioScriptable->GetAudio(kind));
-    }
+    PlayWantedAudio(*tarvix, playAudioOnSearchEnd, AudioScriptable::AudioType::SearchEnd);
 }
 
 void DistractedStateBehaviour::ResetDistraction() {

@@ -92,7 +92,6 @@ class DistractedStateBehaviour : public StateBehaviour {
     void ReturnToPreviousState();
     bool ReactAndTurn();
     // A clip of `kind` unless the audio asset is empty; a playing clip goes on.
-    void PlayKind(AudioScriptable::AudioType kind);
     // The behaviour whose speeds and animations the distraction borrows.
     const PatrolStateBehaviour* Lender() const;
 

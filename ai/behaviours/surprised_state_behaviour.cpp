@@ -1,4 +1,5 @@
 #include "ai/behaviours/surprised_state_behaviour.h"
+#include "ai/core/ai_helpers.h"
 
 #include "platform/core/field_codecs.h"
 #include "platform/core/time.h"
@@ -35,11 +36,10 @@ void SurprisedStateBehaviour::StateUpdate() {
 }
 
 void SurprisedStateBehaviour::PlaySurprisedAudio() {
-    if (!playAudio || playedAudio || tarvix->IsAudioScriptableEmpty()) {
-        return;
+    if (!playedAudio) {
+        playedAudio =
+            PlayWantedAudio(*tarvix, playAudio, AudioScriptable::AudioType::SurprisedState);
     }
-    playedAudio = tarvix->PlayAudio(
-        tarvix->audioScriptable->GetAudio(AudioScriptable::AudioType::SurprisedState));
 }
 
 }  // namespace TarvixAISpace

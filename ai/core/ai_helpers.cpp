@@ -60,4 +60,11 @@ engine::Quaternion UprightFromToRotation(const engine::Vector3& from, const engi
     return engine::Quaternion::FromToRotation(from, to);
 }
 
+bool PlayWantedAudio(TarvixAI& agent, bool wanted, AudioScriptable::AudioType kind) {
+    if (!wanted || agent.IsAudioScriptableEmpty()) {
+        return false;
+    }
+    return agent.PlayAudio(agent.audioScriptable->GetAudio(kind));
+}
+
 }  // namespace TarvixAISpace

@@ -42,6 +42,10 @@ WalkStep WalkTo(TarvixAI& agent, const engine::Vector3& location, float moveSpee
                 const std::string& animName, float animT, const std::string& dir,
                 float closestPointDistance);
 
+// Plays a clip of `kind` from the agent's audio settings when `wanted` and it has them (the
+// check warns, as every sound step's does, when it has none); whether a clip plays.
+bool PlayWantedAudio(TarvixAI& agent, bool wanted, AudioScriptable::AudioType kind);
+
 // The rotation that turns direction `from` onto `to`. Opposite horizontal directions turn half
 // a turn about world up, so an upright body is never flipped over.
 engine::Quaternion UprightFromToRotation(const engine::Vector3& from, const engine::Vector3& to);

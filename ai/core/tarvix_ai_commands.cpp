@@ -1,4 +1,5 @@
 // TarvixAI: the public commands scripts and services steer an agent with.
+#include "ai/core/ai_helpers.h"
 #include "ai/core/tarvix_ai.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -231,9 +232,8 @@ void TarvixAI::Distract(Vector3 location, bool playAudio) {
             --waypointIndex;
         }
     }
-    if (playAudio && playDistractedAudios && state != State::distracted &&
-        !IsAudioScriptableEmpty()) {
-        PlayAudio(audioScriptable->GetAudio(AudioType::Distracted));
-    }
+    TarvixAISpace::PlayWantedAudio(*this,
+                                   playAudio && playDistractedAudios && state != State::distracted,
+                                   AudioType::Distracted);
     SetState(State::distracted);
 }
