@@ -40,21 +40,30 @@ class AttackTest : public AiTest {
         }
     }
 
-    AttackStateBehaviour& AddAttack(TarvixAI& agent) {
+    // The agent starts in `alert`, whose patrol holds it at `spot`, facing where it was put.
+    void HoldAlertAt(TarvixAI& agent, const Vector3& spot) {
         agent.useNormalStateOnAwake = false;
         agent.useAlertStateOnAwake = true;
-        // The alert patrol holds the agent at its spot, facing where it was put.
         agent.waypoints.randomize = false;
-        agent.waypoints.waypoints = {agent.transform().position()};
+        agent.waypoints.waypoints = {spot};
         AddPatrol<TarvixAISpace::AlertStateBehaviour>(agent).idleTime = {60.0f, 60.0f};
+    }
+    // The test animation names of the moves the attack state and the cover shooter share.
+    template <class Fighter>
+    static void NameFighterAnims(Fighter& fighter) {
+        fighter.idleAnim = "AlertIdle";
+        fighter.moveAnim = "Run";
+        fighter.moveBackwardsAnim = "Walk Backwards";
+        fighter.leftStrafeAnim = "Strafe Left";
+        fighter.rightStrafeAnim = "Strafe Right";
+        fighter.searchPointAnim = "Look";
+        fighter.endSearchAnim = "EndSearch";
+    }
+
+    AttackStateBehaviour& AddAttack(TarvixAI& agent) {
+        HoldAlertAt(agent, agent.transform().position());
         auto& attack = agent.gameObject().AddComponent<AttackStateBehaviour>();
-        attack.idleAnim = "AlertIdle";
-        attack.moveAnim = "Run";
-        attack.moveBackwardsAnim = "Walk Backwards";
-        attack.leftStrafeAnim = "Strafe Left";
-        attack.rightStrafeAnim = "Strafe Right";
-        attack.searchPointAnim = "Look";
-        attack.endSearchAnim = "EndSearch";
+        NameFighterAnims(attack);
         attack.attacks = {{"Melee Attack", 1.0f, 0.1f, false, 0}};
         agent.attackStateBehaviour = &attack;
         return attack;

@@ -68,21 +68,11 @@ class CoverTest : public AttackTest {
     // A cover shooter in `alert`, turning to `attack` on sight, with its cover behaviour.
     TarvixAI& Shooter(const Vector3& position, float yawDegrees = 0.0f, bool withCover = true) {
         TarvixAI& agent = MakeAgent(position, yawDegrees);
-        agent.useNormalStateOnAwake = false;
-        agent.useAlertStateOnAwake = true;
-        agent.waypoints.randomize = false;
-        agent.waypoints.waypoints = {position};
-        AddPatrol<TarvixAISpace::AlertStateBehaviour>(agent).idleTime = {60.0f, 60.0f};
+        HoldAlertAt(agent, position);
         agent.coverShooterMode = true;
         auto& shooter = agent.gameObject().AddComponent<CoverShooterBehaviour>();
-        shooter.idleAnim = "AlertIdle";
-        shooter.moveAnim = "Run";
+        NameFighterAnims(shooter);
         shooter.shootingAnim = "Shoot";
-        shooter.moveBackwardsAnim = "Walk Backwards";
-        shooter.leftStrafeAnim = "Strafe Left";
-        shooter.rightStrafeAnim = "Strafe Right";
-        shooter.searchPointAnim = "Look";
-        shooter.endSearchAnim = "EndSearch";
         agent.coverShooterBehaviour = &shooter;
         if (withCover) {
             auto& cover = agent.gameObject().AddComponent<GoingToCoverBehaviour>();
