@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "ai/behaviours/attack_state_behaviour.h"
-#include "ai/core/strafe_step.h"
+#include "ai/core/fighter_steps.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/navigation/nav_mesh_agent.h"
@@ -21,32 +21,16 @@ std::array<engine::Collider*, 20> callHits{};
 
 void AttackStateBehaviour::MoveBackwards(const Vector3& target) {
     TarvixAI& agent = *tarvix;
-    const engine::Transform& self = transform();
-    const Vector3 position = self.position();
-    const Vector3 back = -self.forward();
-    const float radius = agent.navmeshAgent->radius;
-    const float height = agent.navmeshAgent->height;
-    const Vector3 behind = agent.ValidateYPoint(position + back * (height - 0.25f));
-    const Vector3 destination(behind.x, position.y, behind.z + 0.5f);
     const engine::LayerMask obstacles =
         agent.vision.layersToDetect | agentLayersToCall | strafeLayersToAvoid;
-    const Vector3 origin = position + agent.centerPosition;
-    if (engine::Physics::Raycast(origin, back, 2.0f * radius + 0.3f, obstacles) ||
-        !agent.IsPathReachable(destination, false)) {
+    const std::optional<Vector3> destination =
+        BackStepDestination(agent, obstacles, isStrafing, moveBackwardsDistance);
+    if (!destination) {
         IdlePosition();
         return;
     }
-    if (isStrafing) {
-        const Vector3 further(behind.x, position.y, behind.z + 0.5f + moveBackwardsDistance * 0.5f);
-        if (engine::Physics::Raycast(origin, back, moveBackwardsDistance / 1.5f + radius,
-                                     obstacles) ||
-            !agent.IsPathReachable(further, false)) {
-            IdlePosition();
-            return;
-        }
-    }
     agent.RotateTo(target, turnSpeed);
-    agent.MoveTo(destination, moveBackwardsSpeed, 0.0f, moveBackwardsAnim, moveBackwardsAnimT,
+    agent.MoveTo(*destination, moveBackwardsSpeed, 0.0f, moveBackwardsAnim, moveBackwardsAnimT,
                  "backwards", 0.0f);
     idle = false;
     isStrafing = false;

@@ -4,7 +4,7 @@
 #include "ai/behaviours/attack_state_behaviour.h"
 #include "ai/behaviours/cover_shooter_behaviour.h"
 #include "ai/behaviours/going_to_cover_behaviour.h"
-#include "ai/core/strafe_step.h"
+#include "ai/core/fighter_steps.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/navigation/nav_mesh_agent.h"
@@ -131,39 +131,23 @@ void CoverShooterBehaviour::StrafeMovement(int direction) {
 
 void CoverShooterBehaviour::MoveBackwards(const Vector3& target) {
     TarvixAI& agent = *tarvix;
-    const engine::Transform& self = transform();
-    const Vector3 position = self.position();
-    const Vector3 back = -self.forward();
-    const float radius = agent.navmeshAgent->radius;
-    const Vector3 behind =
-        agent.ValidateYPoint(position + back * (agent.navmeshAgent->height - 0.25f));
-    const Vector3 destination(behind.x, position.y, behind.z + 0.5f);
     engine::LayerMask obstacles =
         agent.vision.layersToDetect | agentLayersToCall | strafeLayersToAvoid;
     if (const GoingToCoverBehaviour* cover = gtcBehaviour.get()) {
         obstacles = obstacles | cover->coverLayers;
     }
-    const Vector3 origin = position + agent.centerPosition;
-    if (engine::Physics::Raycast(origin, back, 2.0f * radius + 0.3f, obstacles) ||
-        !agent.IsPathReachable(destination, false)) {
+    const std::optional<Vector3> destination =
+        BackStepDestination(agent, obstacles, isStrafing, moveBackwardsDistance);
+    if (!destination) {
         IdleStance();
         return;
-    }
-    if (isStrafing) {
-        const Vector3 further(behind.x, position.y, behind.z + 0.5f + moveBackwardsDistance * 0.5f);
-        if (engine::Physics::Raycast(origin, back, moveBackwardsDistance / 1.5f + radius,
-                                     obstacles) ||
-            !agent.IsPathReachable(further, false)) {
-            IdleStance();
-            return;
-        }
     }
     isStrafeWait = false;
     isStrafing = false;
     _strafeWaitTimer = 0.0f;
     _strafeTimer = 0.0f;
     agent.RotateTo(target, turnSpeed);
-    agent.MoveTo(destination, moveBackwardsSpeed, 0.0f, moveBackwardsAnim, moveBackwardsAnimT,
+    agent.MoveTo(*destination, moveBackwardsSpeed, 0.0f, moveBackwardsAnim, moveBackwardsAnimT,
                  "backwards", 0.0f);
     isMovingBackwards = true;
 }

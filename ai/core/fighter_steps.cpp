@@ -1,4 +1,4 @@
-#include "ai/core/strafe_step.h"
+#include "ai/core/fighter_steps.h"
 
 #include <array>
 
@@ -70,6 +70,30 @@ void WalkStrafeStep(TarvixAI& agent, const StrafeStep& step, float speed,
     agent.RotateTo(agent.enemyToAttack->transform().position(), 20.0f);
     agent.MoveTo(step.destination, speed, 0.0f, step.left ? leftAnim : rightAnim, animT,
                  step.left ? "left" : "right", 0.0f);
+}
+
+std::optional<Vector3> BackStepDestination(TarvixAI& agent, engine::LayerMask obstacles,
+                                           bool strafing, float distance) {
+    const engine::Transform& self = agent.transform();
+    const Vector3 position = self.position();
+    const Vector3 back = -self.forward();
+    const float radius = agent.navmeshAgent->radius;
+    const Vector3 behind =
+        agent.ValidateYPoint(position + back * (agent.navmeshAgent->height - 0.25f));
+    const Vector3 destination(behind.x, position.y, behind.z + 0.5f);
+    const Vector3 origin = position + agent.centerPosition;
+    if (engine::Physics::Raycast(origin, back, 2.0f * radius + 0.3f, obstacles) ||
+        !agent.IsPathReachable(destination, false)) {
+        return std::nullopt;
+    }
+    if (strafing) {
+        const Vector3 further(behind.x, position.y, behind.z + 0.5f + distance * 0.5f);
+        if (engine::Physics::Raycast(origin, back, distance / 1.5f + radius, obstacles) ||
+            !agent.IsPathReachable(further, false)) {
+            return std::nullopt;
+        }
+    }
+    return destination;
 }
 
 }  // namespace TarvixAISpace

@@ -1,11 +1,13 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "ai/core/tarvix_ai.h"
 #include "platform/math/math.h"
 #include "platform/physics/physics.h"
 
-// The strafe the attacking behaviours share: a step sideways around the enemy while facing it.
+// The steps the fighting behaviours share: the strafe, a step sideways around the enemy while
+// facing it, and the step backwards away from it.
 namespace TarvixAISpace {
 
 // Where one strafe step to the agent's left or right goes, and what it tests on the way.
@@ -30,5 +32,11 @@ StrafeSide CheckStrafeSide(TarvixAI& agent, const StrafeStep& step, int& checkEl
 // with the side's animation (cross-fade `animT` seconds).
 void WalkStrafeStep(TarvixAI& agent, const StrafeStep& step, float speed,
                     const std::string& leftAnim, const std::string& rightAnim, float animT);
+
+// Where a step backwards, away from where the agent faces, goes: none when anything on
+// `obstacles` stands close behind it or no path reaches the spot; while `strafing` the room for
+// `distance` metres more behind is needed too.
+std::optional<engine::Vector3> BackStepDestination(TarvixAI& agent, engine::LayerMask obstacles,
+                                                   bool strafing, float distance);
 
 }  // namespace TarvixAISpace
