@@ -13,7 +13,7 @@ SANDBOX_DEPS_LOG="$log" bash scripts/install-deps.sh android-paths
 echo "configuring (Android paths)"
 cmake --preset release -B "$build" -DSANDBOX_ANDROID_PATHS=ON -DSANDBOX_BENCH=OFF >>"$log" 2>&1
 echo "building (Android paths)"
-cmake --build "$build" -j "$(nproc)" --target core_tests ui_tests render_tests input_tests \
+cmake --build "$build" -j "${SANDBOX_JOBS:-$(nproc)}" --target core_tests ui_tests render_tests input_tests \
     >>"$log" 2>&1 || { tail -n 30 "$log"; exit 1; }
 echo "testing (Android paths)"
 (cd "$build" && ctest -L 'core|ui|render|input' --output-on-failure) >>"$log" 2>&1 ||

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite.
 # Extra arguments go to ctest (for example: scripts/test.sh -L core); SANDBOX_PRESET picks the
-# build (release by default, asan for the sanitizers). Prints one line per step, then ctest's
+# build (release by default, asan for the sanitizers) and SANDBOX_JOBS the build's parallel jobs
+# (all cores by default). Prints one line per step, then ctest's
 # summary and the output of any failing test; everything is kept in build/test-<preset>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +25,7 @@ step() {
 
 SANDBOX_DEPS_LOG="$log" bash scripts/install-deps.sh
 step "configuring ($preset)" cmake --preset "$preset"
-step "building ($preset)" cmake --build --preset "$preset" -j "$(nproc)"
+step "building ($preset)" cmake --build --preset "$preset" -j "${SANDBOX_JOBS:-$(nproc)}"
 echo "testing ($preset)"
 # On the terminal: each failing test with its output, then the summary from "% tests passed".
 set +e
