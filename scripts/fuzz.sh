@@ -17,7 +17,8 @@ case "$mode" in
 esac
 
 bash scripts/install-deps.sh fuzz
-if command -v ccache >/dev/null; then
+# ccache turns the batched (unity) build off, which a fresh CI clone pays for in full.
+if [ -z "${CI:-}" ] && command -v ccache >/dev/null; then
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
 mkdir -p build

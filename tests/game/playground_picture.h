@@ -53,7 +53,18 @@ class PlaygroundPictureFixture : public ::testing::Test {
         Log::SetStderrEnabled(true);
     }
 
-    void Seconds(float seconds) { scene->Run(static_cast<int>(seconds * 60.0f + 0.5f), kFrame); }
+    // Steps without drawing (drawing is slow in software) but for the last frame, which a
+    // following Picture reads.
+    void Seconds(float seconds) {
+        const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
+        if (frames <= 0) {
+            return;
+        }
+        scene->SetRendering(false);
+        scene->Run(frames - 1, kFrame);
+        scene->SetRendering(true);
+        scene->Run(1, kFrame);
+    }
     GameObject& Named(const char* name) {
         for (const auto& object : scene->objects()) {
             if (object->name() == name && !object->destroyed()) {
