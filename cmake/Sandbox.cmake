@@ -15,6 +15,18 @@ if(SANDBOX_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 
+# LLVM's linker links the test executables about three times faster than the default one.
+find_program(SANDBOX_LLD_PATH ld.lld)
+if(SANDBOX_LLD_PATH AND NOT ANDROID)
+    set(lld_default ON)
+else()
+    set(lld_default OFF)
+endif()
+option(SANDBOX_LLD "Link with LLVM's linker (lld)" ${lld_default})
+if(SANDBOX_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # sandbox_module(<name> [DEPS <targets>...]): a static library from every source in the
 # current folder. Headers are included as "platform/core/scene.h" from the repository root.
 function(sandbox_module name)

@@ -10,7 +10,7 @@ packages=(
     libtinygltf-dev
     libgl-dev libgles-dev libegl-dev fonts-dejavu-core
     libegl-mesa0 libgl1-mesa-dri xvfb xauth
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev lld
 )
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)
