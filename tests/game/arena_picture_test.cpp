@@ -29,8 +29,8 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-constexpr int kArena = 4;
-constexpr int kAiSamples = 5;
+constexpr int kArenaBuildIndex = 4;
+constexpr int kAiSamplesBuildIndex = 5;
 
 // The arena scenes drawn off screen at 960 x 540 with the AI debugger on, the camera raised over
 // the yard. With SANDBOX_SCREENSHOTS naming a folder the pictures are saved there as PNG files.
@@ -116,7 +116,7 @@ class ArenaPictureTest : public ::testing::Test {
 };
 
 TEST_F(ArenaPictureTest, TheDebuggerShowsConesPathsAndLabelsOverAFight) {
-    Load(kArena);
+    Load(kArenaBuildIndex);
     AiDebugger& debugger = *scene->FindObjectOfType<AiDebugger>();
     Seconds(0.5f);
     const auto before = Picture("arena_debugger_off");
@@ -144,7 +144,7 @@ TEST_F(ArenaPictureTest, TheDebuggerShowsConesPathsAndLabelsOverAFight) {
 }
 
 TEST_F(ArenaPictureTest, OffTheDebuggerDrawsNothing) {
-    Load(kArena);
+    Load(kArenaBuildIndex);
     AiDebugger& debugger = *scene->FindObjectOfType<AiDebugger>();
     Seconds(0.3f);
     EXPECT_FALSE(debugger.on);
@@ -158,7 +158,7 @@ TEST_F(ArenaPictureTest, OffTheDebuggerDrawsNothing) {
 }
 
 TEST_F(ArenaPictureTest, TheSamplesShooterShowsItsShotLine) {
-    Load(kAiSamples);
+    Load(kAiSamplesBuildIndex);
     const Color lineColor(1.0f, 0.9f, 0.3f);
     const auto before = Picture("arena_samples_calm");
     const int yellowBefore = Count(*before, lineColor, 0.08f);
@@ -195,7 +195,7 @@ TEST_F(ArenaPictureTest, TheDebuggerToggleIsDrawnAsARoundButton) {
 // The samples' three agents stand side by side seen from the camera, so their labels, each
 // wider than the gaps between them, stack upwards.
 TEST_F(ArenaPictureTest, LabelsOfAgentsSideBySideDoNotOverlap) {
-    Load(kAiSamples);
+    Load(kAiSamplesBuildIndex);
     AiDebugger& debugger = *scene->FindObjectOfType<AiDebugger>();
     debugger.SetOn(true);
     Seconds(0.3f);
