@@ -1,6 +1,7 @@
-// The city as the game runs it, headless: loading it (layout, objects, vehicles, agents and
-// the navigation bake), and a frame of its simulation with the city's own agents, vehicles
-// and traffic, and with a crowd of 200 agents, 40 pedestrians and 20 cars in traffic.
+// The city as the game runs it: loading it (layout, objects, vehicles, agents and the
+// navigation bake), a headless frame of its simulation with the city's own agents, vehicles
+// and traffic, and with a crowd of 200 agents, 40 pedestrians and 20 cars in traffic, and
+// that crowded frame drawn from the player's camera at 1280 x 720 at each quality level.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,9 @@
 #include "platform/core/scene_file.h"
 #include "platform/core/template.h"
 #include "platform/navigation/navigation.h"
+#include "platform/render/offscreen_context.h"
+#include "platform/render/quality.h"
+#include "platform/render/render_system.h"
 #include "world/city/city_traffic.h"
 #include "world/pedestrian.h"
 
@@ -52,42 +56,81 @@ void BM_CityLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_CityLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Agents of the guard template at random mesh points, pedestrians on the pavements.
+constexpr float kCrowdAround = 50.0f;  // metres round the player the pedestrians start within
+constexpr int kCrowdCars = 20;
+
+// Agents of the guard template at random mesh points, and pedestrians at those near the
+// player, where they stay (they leave once far from the camera).
 void AddCrowd(Scene& scene, int agents, int pedestrians) {
     std::shared_ptr<Template> guard = Template::FromFile("templates/agent.json");
     std::shared_ptr<Template> walker = Template::FromFile("templates/pedestrian.json");
     NavMeshWorld& nav = *scene.GetSystem<NavMeshWorld>();
-    for (int i = 0; i < agents + pedestrians; ++i) {
+    const Vector3 player = scene.Find("Player")->transform().position();
+    int walkers = 0;
+    for (int draw = 0; draw < 20000 && (agents > 0 || walkers < pedestrians); ++draw) {
         NavMeshHit hit;
         if (!nav.RandomPoint(hit, NavMeshAreas::kAllAreas)) {
             continue;
         }
-        const Template& kind = i < agents ? *guard : *walker;
-        kind.Instantiate(scene, hit.position, Quaternion::Euler(0, Random::Range(0.0f, 360.0f), 0));
+        const Quaternion facing = Quaternion::Euler(0, Random::Range(0.0f, 360.0f), 0);
+        if (agents > 0) {
+            guard->Instantiate(scene, hit.position, facing);
+            --agents;
+        } else if (Vector3::Distance(hit.position, player) < kCrowdAround) {
+            walker->Instantiate(scene, hit.position, facing);
+            ++walkers;
+        }
     }
 }
 
-void RunCityFrames(benchmark::State& state, bool crowd) {
-    CityRun run;
+// Traffic up to `cars` at once, on the lanes that start within the traffic's reach of the
+// player, nearest first.
+void FillTraffic(Scene& scene, int cars) {
+    auto& traffic = *scene.FindObjectOfType<city::CityTraffic>();
+    traffic.maxCars = cars;
+    const Vector3 player = scene.Find("Player")->transform().position();
+    const auto& lanes = traffic.layout().lanes;
+    for (size_t lane = 0; lane < lanes.size() && traffic.DrivingCount() < cars; ++lane) {
+        if (Vector3::Distance(lanes[lane].from, player) < traffic.removeDistance * 0.8f) {
+            traffic.SpawnOn(static_cast<int>(lane));
+        }
+    }
+}
+
+// Loads the city, with the crowd when asked, and runs it until traffic fills up and the
+// agents settle. False (the benchmark skipped) when the city does not load.
+bool StartCity(benchmark::State& state, CityRun& run, bool crowd) {
     if (!run.scene.LoadSceneNow(1)) {
         state.SkipWithError("the city did not load");
-        return;
+        return false;
     }
     run.scene.Run(1, kFrame);
     if (crowd) {
         AddCrowd(run.scene, 200, 40);
-        run.scene.FindObjectOfType<city::CityTraffic>()->maxCars = 20;
+        FillTraffic(run.scene, kCrowdCars);
     }
-    run.scene.Run(600, kFrame);  // traffic fills up, agents settle
-    for (auto _ : state) {
-        run.scene.Step(kFrame);
-    }
+    run.scene.Run(600, kFrame);
+    return true;
+}
+
+void CountCrowd(benchmark::State& state, CityRun& run) {
     state.counters["objects"] = static_cast<double>(run.scene.objects().size());
     state.counters["agents"] = static_cast<double>(run.scene.FindObjectsOfType<TarvixAI>().size());
     state.counters["pedestrians"] =
         static_cast<double>(run.scene.FindObjectsOfType<Pedestrian>().size());
     state.counters["cars"] =
         static_cast<double>(run.scene.FindObjectOfType<city::CityTraffic>()->DrivingCount());
+}
+
+void RunCityFrames(benchmark::State& state, bool crowd) {
+    CityRun run;
+    if (!StartCity(state, run, crowd)) {
+        return;
+    }
+    for (auto _ : state) {
+        run.scene.Step(kFrame);
+    }
+    CountCrowd(state, run);
 }
 
 void BM_CityFrame(benchmark::State& state) {
@@ -98,5 +141,67 @@ void BM_CityFrameCrowd(benchmark::State& state) {
 }
 BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_CityFrameCrowd)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Notes when the frame's drawing starts: added before the render system, its Render runs
+// just before the renderer's, after every simulation step of the frame.
+struct DrawingStartProbe : System {
+    std::chrono::steady_clock::time_point at;
+    void Render(Scene&) override { at = std::chrono::steady_clock::now(); }
+};
+
+double MillisecondsBetween(std::chrono::steady_clock::time_point from,
+                           std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The crowded city drawn each frame at quality level range(0) (0 Low, 1 Medium, 2 High with
+// shadows). Per frame: the simulation's CPU (the frame up to its drawing), the renderer's
+// own CPU (the Render call less the calls that hand work to the software rasteriser, as
+// bench/render measures it), and the draw calls (the most in a frame). The benchmark's time is the
+// whole frame with glFinish, the rasteriser's work included.
+void BM_CityFrameDrawn(benchmark::State& state) {
+    std::string error;
+    static std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(error);
+    if (!context) {
+        state.SkipWithError(("no OpenGL context: " + error).c_str());
+        return;
+    }
+    context->MakeCurrent();
+    CityRun run;
+    auto& probe = run.scene.AddSystem<DrawingStartProbe>();
+    auto& renderer = run.scene.AddSystem<RenderSystem>(1280, 720);
+    if (!StartCity(state, run, true)) {
+        return;
+    }
+    QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
+    run.scene.SetRendering(true);
+    run.scene.Step(kFrame);
+    double simulation = 0, ours = 0, submits = 0;
+    int drawCalls = 0, frames = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run.scene.Step(kFrame);
+        renderer.WaitForGpu();
+        const RenderStats& stats = renderer.stats();
+        simulation += MillisecondsBetween(start, probe.at);
+        ours += stats.frameMilliseconds - stats.submitMilliseconds;
+        submits += stats.submitMilliseconds;
+        drawCalls = std::max(drawCalls, stats.drawCalls);
+        ++frames;
+    }
+    run.scene.SetRendering(false);
+    QualitySettings::SetQualityLevel(1);
+    CountCrowd(state, run);
+    state.counters["simulation_ms"] = simulation / frames;
+    state.counters["render_our_cpu_ms"] = ours / frames;
+    state.counters["in_gpu_calls_ms"] = submits / frames;
+    state.counters["draw_calls_max"] = drawCalls;
+    state.counters["triangles"] = renderer.stats().triangles;
+}
+BENCHMARK(BM_CityFrameDrawn)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("quality")
+    ->DenseRange(0, 2)
+    ->Iterations(60);
 
 }  // namespace

@@ -43,6 +43,10 @@ class Material {
     std::string name;
     ShadingModel shading = ShadingModel::Lit;
     BlendMode blend = BlendMode::Opaque;
+    // Paint lying on another surface (road markings) is drawn this many depth-buffer steps
+    // nearer the camera, scaled up where the surface is seen edge-on, so the two never
+    // flicker against each other at any distance; 0 for ordinary surfaces, >= 0.
+    float depthOffset = 0.0f;
 
     Color color() const { return GetColor("_Color"); }
     void SetColor(const Color& color) { SetColor("_Color", color); }

@@ -96,48 +96,75 @@ Color Mix(const Color& a, const Color& b, float t) {
     return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1);
 }
 
-// Brick, mortar and windows of a facade texel; (u, v) across the tile, two window cells each
-// way.
-Color Facade(float u, float v, int x, int y, int n, uint32_t seed) {
-    const float cellU = u * 2 - std::floor(u * 2), cellV = v * 2 - std::floor(v * 2);
-    const int window = static_cast<int>(u * 2) + 2 * static_cast<int>(v * 2);
+// The window cell a texel lies in, and where in it: cells across and up the tile.
+struct FacadeCell {
+    float u, v;  // [0, 1) across the cell
+    int index;   // the window's number in the tile
+};
+
+FacadeCell CellOf(float u, float v, int cells) {
+    const float across = u * cells, up = v * cells;
+    return {across - std::floor(across), up - std::floor(up),
+            static_cast<int>(across) + cells * static_cast<int>(up)};
+}
+
+// Glass, frame, sill and lit panes of a window cell, or nothing (false) on the wall between.
+bool WindowTexel(const FacadeCell& cell, const FacadeStyle& style, uint32_t seed, Color& out) {
     const float frame = 0.02f;
-    const bool inWindow = cellU > 0.25f && cellU < 0.75f && cellV > 0.3f && cellV < 0.85f;
+    const bool inWindow = cell.u > 0.25f && cell.u < 0.75f && cell.v > 0.3f && cell.v < 0.85f;
     if (inWindow) {
-        const bool inFrame = cellU < 0.25f + frame || cellU > 0.75f - frame ||
-                             cellV < 0.3f + frame || cellV > 0.85f - frame ||
-                             std::abs(cellU - 0.5f) < frame * 0.5f;
+        const bool inFrame = cell.u < 0.25f + frame || cell.u > 0.75f - frame ||
+                             cell.v < 0.3f + frame || cell.v > 0.85f - frame ||
+                             std::abs(cell.u - 0.5f) < frame * 0.5f;
         if (inFrame) {
-            return Color(0.86f, 0.86f, 0.83f, 1);
+            out = Color(0.86f, 0.86f, 0.83f, 1);
+        } else if (Unit(HashTexel(cell.index, 7, seed)) < style.litShare) {
+            out = Mix(Color(1.0f, 0.86f, 0.55f, 1), Color(0.9f, 0.7f, 0.4f, 1), cell.v);
+        } else {
+            // Glass mirrors the sky: lighter towards its top, with a diagonal glint.
+            const float height = (cell.v - 0.3f) / 0.55f;
+            const Color glass =
+                Mix(Color(0.14f, 0.2f, 0.3f, 1), Color(0.42f, 0.54f, 0.66f, 1), height);
+            const float glint = std::abs((cell.u - 0.25f) * 2 - height * 0.8f - 0.1f);
+            out = glint < 0.06f ? Mix(glass, Color(0.8f, 0.86f, 0.92f, 1), 0.5f) : glass;
         }
-        if (Unit(HashTexel(window, 7, seed)) < 0.3f) {
-            return Mix(Color(1.0f, 0.86f, 0.55f, 1), Color(0.9f, 0.7f, 0.4f, 1), cellV);
-        }
-        // Glass mirrors the sky: lighter towards its top, with a diagonal glint.
-        const float height = (cellV - 0.3f) / 0.55f;
-        Color glass = Mix(Color(0.14f, 0.2f, 0.3f, 1), Color(0.42f, 0.54f, 0.66f, 1), height);
-        const float glint = std::abs((cellU - 0.25f) * 2 - height * 0.8f - 0.1f);
-        return glint < 0.06f ? Mix(glass, Color(0.8f, 0.86f, 0.92f, 1), 0.5f) : glass;
+        return true;
     }
-    const bool onSill = cellU > 0.22f && cellU < 0.78f && cellV > 0.26f && cellV <= 0.3f;
+    const bool onSill = cell.u > 0.22f && cell.u < 0.78f && cell.v > 0.26f && cell.v <= 0.3f;
     if (onSill) {
-        return Color(0.78f, 0.76f, 0.72f, 1);
+        out = Color(0.78f, 0.76f, 0.72f, 1);
+        return true;
     }
-    // Running bond: 16 courses a cell, bricks twice as long as high, every other course
-    // shifted by half a brick.
-    const int course = y * 32 / n;
-    const int brickLength = n / 16;
+    return false;
+}
+
+// Running bond: 16 courses a window cell, bricks twice as long as high, every other course
+// shifted by half a brick, each brick's tone varied around the wall's colour.
+Color BrickTexel(int x, int y, int n, int cells, const Color& wall, uint32_t seed) {
+    const int courses = 16 * cells;
+    const int course = y * courses / n;
+    const int brickLength = std::max(n / (8 * cells), 1);
     const int shifted = x + (course % 2) * brickLength / 2;
-    const int brick = shifted / std::max(brickLength, 1);
-    const int mortar = std::max(1, n / 256);
-    const bool inMortar = (y * 32) % n < mortar * 32 || shifted % std::max(brickLength, 1) < mortar;
+    const int brick = shifted / brickLength;
+    const int mortar = std::max(1, n / (128 * cells));
+    const bool inMortar = (y * courses) % n < mortar * courses || shifted % brickLength < mortar;
     if (inMortar) {
         return Color(0.7f, 0.68f, 0.64f, 1);
     }
-    const float tone = Unit(HashTexel(Wrap(brick, 16), course, seed));
+    const float tone = 0.87f + 0.23f * Unit(HashTexel(Wrap(brick, 8 * cells), course, seed));
     const float grain = Unit(HashTexel(x, y, seed + 9)) * 0.06f;
-    return Color(0.52f + 0.14f * tone + grain, 0.24f + 0.06f * tone + grain * 0.5f,
-                 0.17f + 0.05f * tone + grain * 0.5f, 1);
+    return Color(wall.r * tone + grain, wall.g * tone + grain * 0.5f, wall.b * tone + grain * 0.5f,
+                 1);
+}
+
+// Smooth render in the wall's colour, mottled by weather, with a slab band at each floor.
+Color RenderTexel(float u, float v, int x, int y, int cells, const Color& wall, uint32_t seed) {
+    const float floorV = v * cells - std::floor(v * cells);
+    const float weather = 0.93f + 0.1f * Fractal(u, v, 2 * cells, 3, seed);
+    const float grain = 0.03f * (Unit(HashTexel(x, y, seed + 11)) - 0.5f);
+    const float band = floorV < 0.05f ? 0.86f : (floorV < 0.07f ? 0.93f : 1.0f);
+    const float shade = weather * band + grain;
+    return Color(wall.r * shade, wall.g * shade, wall.b * shade, 1);
 }
 
 }  // namespace
@@ -169,8 +196,19 @@ std::shared_ptr<Texture> Concrete(int size, uint32_t seed) {
 }
 
 std::shared_ptr<Texture> BrickWindows(int size, uint32_t seed) {
-    return Paint(size, [seed](float u, float v, int x, int y, int n) {
-        return Facade(u, v, x, y, n, seed);
+    return Facade(FacadeStyle(), size, seed);
+}
+
+std::shared_ptr<Texture> Facade(const FacadeStyle& style, int size, uint32_t seed) {
+    const int cells = std::clamp(style.windowsPerSide, 1, 8);
+    return Paint(size, [&style, cells, seed](float u, float v, int x, int y, int n) {
+        Color texel;
+        if (WindowTexel(CellOf(u, v, cells), style, seed, texel)) {
+            return texel;
+        }
+        return style.wall == FacadeWall::Brick
+                   ? BrickTexel(x, y, n, cells, style.wallColor, seed)
+                   : RenderTexel(u, v, x, y, cells, style.wallColor, seed);
     });
 }
 

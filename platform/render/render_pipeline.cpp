@@ -356,6 +356,14 @@ void RenderSystem::Impl::SetMaterial(const SurfaceProgram& program, const Materi
     textures.Get(material.mainTexture().get());
     glUniform1i(program.texture, 0);
     SetBlend(material.blend);
+    const float nearer =
+        std::isfinite(material.depthOffset) ? std::max(material.depthOffset, 0.0f) : 0.0f;
+    if (nearer > 0.0f) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-nearer, -nearer);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
 }
 
 void RenderSystem::Impl::SetView(const SurfaceProgram& program, const Camera& camera,
@@ -556,6 +564,7 @@ void RenderSystem::Impl::DrawCamera(const Camera& camera, const std::vector<Inst
         }
     }
     SetBlend(BlendMode::Opaque);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
     ++stats.cameras;
 }

@@ -15,6 +15,7 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/mesh_shapes.h"
+#include "platform/render/procedural_textures.h"
 #include "world/city/city_meshes.h"
 
 namespace city {
@@ -27,10 +28,16 @@ using engine::Quaternion;
 using engine::Vector3;
 
 constexpr int kWallColours = 7;
-constexpr float kWindowWidth = 1.5f;
-constexpr float kWindowHeight = 1.7f;
-constexpr float kWindowPitch = 3.2f;     // metres between window centres along a wall
-constexpr float kPaintLift = 0.012f;     // markings float this far above what they cover
+constexpr int kFacadeWindows = 4;          // window cells across and up a facade tile
+constexpr int kFacadeTexels = 512;         // a side of a facade tile
+constexpr float kPaintLift = 0.012f;       // markings float this far above what they cover
+constexpr float kPaintDepthOffset = 2.0f;  // and are drawn this much nearer in depth
+constexpr float kGroundTile = 4.0f;        // metres a tile of asphalt, concrete or grass covers
+constexpr float kPaneLift = 0.02f;         // lit panes stand this far out of their wall
+constexpr uint32_t kLitPercent = 14;       // of the windows
+// The glass of a facade's window cell, inside its frame, as fractions of the cell.
+constexpr engine::Vector2 kGlassFrom{0.27f, 0.32f};
+constexpr engine::Vector2 kGlassTo{0.73f, 0.83f};
 constexpr float kOuterGround = 1600.0f;  // side of the land around the city
 constexpr float kRampThickness = 0.4f;
 
@@ -38,10 +45,40 @@ std::shared_ptr<Material> CityMaterial(const std::string& name) {
     return engine::AssetLibrary<Material>::Find(name);
 }
 
-const Color kWallPalette[kWallColours] = {
-    {0.72f, 0.42f, 0.32f}, {0.82f, 0.76f, 0.62f}, {0.55f, 0.58f, 0.62f}, {0.9f, 0.88f, 0.82f},
-    {0.45f, 0.32f, 0.28f}, {0.62f, 0.68f, 0.6f},  {0.6f, 0.6f, 0.58f},
+// The buildings' faces: red and dark brick, and render in cream, blue-grey, off-white, sage
+// and grey. Their windows are all dark glass: the lit ones are panes drawn over them unlit, so
+// they glow on walls in the shade too.
+const engine::ProceduralTextures::FacadeStyle kFacades[kWallColours] = {
+    {engine::ProceduralTextures::FacadeWall::Brick, {0.6f, 0.27f, 0.195f, 1}, kFacadeWindows, 0.0f},
+    {engine::ProceduralTextures::FacadeWall::Render,
+     {0.84f, 0.77f, 0.62f, 1},
+     kFacadeWindows,
+     0.0f},
+    {engine::ProceduralTextures::FacadeWall::Render,
+     {0.58f, 0.62f, 0.68f, 1},
+     kFacadeWindows,
+     0.0f},
+    {engine::ProceduralTextures::FacadeWall::Render, {0.9f, 0.88f, 0.83f, 1}, kFacadeWindows, 0.0f},
+    {engine::ProceduralTextures::FacadeWall::Brick, {0.42f, 0.24f, 0.19f, 1}, kFacadeWindows, 0.0f},
+    {engine::ProceduralTextures::FacadeWall::Render, {0.64f, 0.7f, 0.6f, 1}, kFacadeWindows, 0.0f},
+    {engine::ProceduralTextures::FacadeWall::Render, {0.62f, 0.62f, 0.6f, 1}, kFacadeWindows, 0.0f},
 };
+
+std::string WallMaterial(int palette) {
+    return "City Wall " + std::to_string(std::clamp(palette, 0, kWallColours - 1));
+}
+
+// Metres a texture tile of the material covers on the ground and on props (0: not textured
+// by position; the walls map their facades themselves).
+float MetresPerTile(const std::string& material) {
+    for (const char* tiled : {"City Asphalt", "City Car Park", "City Grass", "City Pavement",
+                              "City Path", "City Concrete", "City Roof"}) {
+        if (material == tiled) {
+            return kGroundTile;
+        }
+    }
+    return 0.0f;
+}
 
 // The static pieces' shapes, merged per material and per quarter of the city: the city then
 // draws in a few dozen calls and its thousands of pieces add colliders, not renderers.
@@ -51,10 +88,15 @@ class MergedDrawings {
 
     void Add(const std::string& material, const engine::Mesh& shape,
              const engine::Matrix4x4& placement) {
-        const Vector3 where = placement.MultiplyPoint3x4(Vector3::zero());
-        const int column = where.x < (bounds_.minX + bounds_.maxX) * 0.5f ? 0 : 1;
-        const int row = where.z < (bounds_.minZ + bounds_.maxZ) * 0.5f ? 0 : 1;
-        parts_[{column * 2 + row, material}].push_back({&shape, placement});
+        parts_[{Quarter(placement.MultiplyPoint3x4(Vector3::zero())), material}].push_back(
+            {&shape, placement});
+    }
+    // A shape already in world space, in the quarter of `where`.
+    void Add(const std::string& material, std::shared_ptr<engine::Mesh> shape,
+             const Vector3& where) {
+        owned_.push_back(std::move(shape));
+        parts_[{Quarter(where), material}].push_back(
+            {owned_.back().get(), engine::Matrix4x4::identity()});
     }
 
     // One object per quarter and material under `parent`.
@@ -62,17 +104,31 @@ class MergedDrawings {
         for (const auto& [key, parts] : parts_) {
             GameObject& drawing = scene.CreateObject(key.second, &parent.transform());
             std::shared_ptr<engine::Mesh> mesh = engine::MeshShapes::Merge(parts);
+            if (const float tile = MetresPerTile(key.second); tile > 0.0f) {
+                ProjectWorldUvs(*mesh, tile);
+            }
             mesh->name = key.second + " " + std::to_string(key.first);
             mesh->RecalculateBounds();
             drawing.AddComponent<engine::MeshFilter>().sharedMesh = std::move(mesh);
-            drawing.AddComponent<engine::MeshRenderer>().SetSharedMaterial(
-                CityMaterial(key.second));
+            auto& renderer = drawing.AddComponent<engine::MeshRenderer>();
+            std::shared_ptr<Material> material = CityMaterial(key.second);
+            // Paint on other surfaces (lit panes) casts no shadow of its own.
+            renderer.castShadows = !material || material->depthOffset <= 0.0f;
+            renderer.SetSharedMaterial(std::move(material));
         }
         parts_.clear();
+        owned_.clear();
     }
 
   private:
+    int Quarter(const Vector3& where) const {
+        const int column = where.x < (bounds_.minX + bounds_.maxX) * 0.5f ? 0 : 1;
+        const int row = where.z < (bounds_.minZ + bounds_.maxZ) * 0.5f ? 0 : 1;
+        return column * 2 + row;
+    }
+
     GroundRect bounds_;
+    std::vector<std::shared_ptr<engine::Mesh>> owned_;
     std::map<std::pair<int, std::string>, std::vector<engine::MeshShapes::MeshPart>> parts_;
 };
 
@@ -201,66 +257,83 @@ class CityAssembler {
             return;
         }
         GameObject& drawing = Child(root_, name);
-        Show(drawing, quads.Build("City " + name), material, false);
+        std::shared_ptr<engine::Mesh> mesh = quads.Build("City " + name);
+        if (const float tile = MetresPerTile(material); tile > 0.0f) {
+            ProjectWorldUvs(*mesh, tile);
+        }
+        Show(drawing, std::move(mesh), material, false);
     }
 
-    // Every building is a scaled shared cube; the windows of a block are one mesh.
+    // Every building is a box collider under four textured walls and a roof; the walls of a
+    // quarter and facade are one mesh.
     void AddBuildings() {
         GameObject& buildings = Child(root_, "Buildings");
         BakeAsNotWalkable(buildings);
-        QuadMeshBuilder dark, lit;
         const float kerb = layout_.settings.kerbHeight;
-        uint32_t windowCount = 0;
-        for (const Building& b : layout_.buildings) {
+        for (size_t i = 0; i < layout_.buildings.size(); ++i) {
+            const Building& b = layout_.buildings[i];
             const GroundRect& f = b.footprint;
             SolidBox(buildings, "Building", f.Center(kerb + b.height * 0.5f),
-                     {f.width(), b.height, f.depth()},
-                     "City Wall " + std::to_string(std::clamp(b.palette, 0, kWallColours - 1)));
+                     {f.width(), b.height, f.depth()}, "");
+            QuadMeshBuilder walls, litPanes;
+            AddWalls(b, static_cast<uint32_t>(i), walls, litPanes);
+            drawings_.Add(WallMaterial(b.palette), walls.Build("City Walls"), f.Center(kerb));
+            if (!litPanes.empty()) {
+                drawings_.Add("City Lit Window", litPanes.Build("City Lit Windows"),
+                              f.Center(kerb));
+            }
             Part(engine::Matrix4x4::TRS(f.Center(kerb + b.height + 0.15f), Quaternion::identity(),
                                         Vector3::one()),
                  Vector3::zero(), {f.width() + 0.3f, 0.3f, f.depth() + 0.3f}, SharedMeshes::Cube(),
                  "City Roof");
-            AddWindows(b, dark, lit, windowCount);
         }
-        Show(Child(root_, "Windows"), dark.Build("City Windows"), "City Window", false);
-        Show(Child(root_, "Lit Windows"), lit.Build("City Lit Windows"), "City Lit Window", false);
     }
 
-    // Rows of panes a storey apart on each wall, a few of them lit (a fixed pattern, so the
-    // same city looks the same).
-    void AddWindows(const Building& b, QuadMeshBuilder& dark, QuadMeshBuilder& lit,
-                    uint32_t& count) const {
+    // The four walls, each fitting whole window cells: a storey high and as near a storey
+    // wide as the wall's length allows, starting at a cell's edge at each corner. The number
+    // of the building shifts its facade by whole cells, so neighbours differ. A fixed share
+    // of the windows (the same city looks the same) gets a lit pane over its glass.
+    void AddWalls(const Building& b, uint32_t number, QuadMeshBuilder& walls,
+                  QuadMeshBuilder& litPanes) const {
         const GroundRect& f = b.footprint;
         const float storey = layout_.settings.storeyHeight;
         const float base = layout_.settings.kerbHeight;
-        const int floors = static_cast<int>(b.height / storey + 0.01f);
+        const float cell = 1.0f / kFacadeWindows;
+        const uint32_t shift = number * 2654435761u;
+        const engine::Vector2 offset(static_cast<float>(shift % kFacadeWindows) * cell,
+                                     static_cast<float>(shift / 7u % kFacadeWindows) * cell);
+        const int floors = static_cast<int>(std::lround(b.height / storey));
         struct Wall {
             Vector3 start;
             Vector3 tangent;
             float length;
         };
-        const float out = 0.03f;
-        const Wall walls[] = {
-            {{f.minX, base, f.maxZ + out}, Vector3::right(), f.width()},
-            {{f.maxX, base, f.minZ - out}, Vector3::left(), f.width()},
-            {{f.maxX + out, base, f.maxZ}, Vector3::back(), f.depth()},
-            {{f.minX - out, base, f.minZ}, Vector3::forward(), f.depth()},
+        // Each faces out: cross(tangent, up) points away from the footprint.
+        const Wall sides[] = {
+            {{f.minX, base, f.maxZ}, Vector3::right(), f.width()},
+            {{f.maxX, base, f.minZ}, Vector3::left(), f.width()},
+            {{f.maxX, base, f.maxZ}, Vector3::back(), f.depth()},
+            {{f.minX, base, f.minZ}, Vector3::forward(), f.depth()},
         };
-        for (const Wall& wall : walls) {
-            const int columns = static_cast<int>(wall.length / kWindowPitch);
-            if (columns < 1) {
-                continue;
-            }
-            const float margin = (wall.length - columns * kWindowPitch) * 0.5f;
+        uint32_t window = number * 977u;
+        for (const Wall& wall : sides) {
+            const int columns = std::max(1, static_cast<int>(std::lround(wall.length / storey)));
+            walls.AddQuad(wall.start, wall.tangent, Vector3::up(), wall.length, b.height, offset,
+                          offset + engine::Vector2(columns * cell, floors * cell));
+            const float pitch = wall.length / columns;
+            const Vector3 out = Vector3::Cross(wall.tangent, Vector3::up()) * kPaneLift;
             for (int floor = 0; floor < floors; ++floor) {
                 for (int column = 0; column < columns; ++column) {
-                    const float along =
-                        margin + column * kWindowPitch + (kWindowPitch - kWindowWidth) * 0.5f;
-                    const Vector3 corner =
-                        wall.start + wall.tangent * along + Vector3::up() * (floor * storey + 0.9f);
-                    QuadMeshBuilder& target = (++count * 2654435761u) % 100u < 14u ? lit : dark;
-                    target.AddQuad(corner, wall.tangent, Vector3::up(), kWindowWidth,
-                                   kWindowHeight);
+                    if ((++window * 2654435761u) % 100u >= kLitPercent) {
+                        continue;
+                    }
+                    // The glass inside the frame of the facade's window cell.
+                    const Vector3 corner = wall.start + out +
+                                           wall.tangent * ((column + kGlassFrom.x) * pitch) +
+                                           Vector3::up() * ((floor + kGlassFrom.y) * storey);
+                    litPanes.AddQuad(corner, wall.tangent, Vector3::up(),
+                                     (kGlassTo.x - kGlassFrom.x) * pitch,
+                                     (kGlassTo.y - kGlassFrom.y) * storey);
                 }
             }
         }
@@ -390,16 +463,47 @@ engine::NavMeshBuildSettings CityNavigationSettings() {
     return settings;
 }
 
+// A lit material of the city with a texture; the texture is made once and kept in the texture
+// library under `textureName`.
+template <class Make>
+std::shared_ptr<Material> RegisterTextured(const std::string& name, const Color& tint,
+                                           const std::string& textureName, Make make) {
+    std::shared_ptr<engine::Texture> texture =
+        engine::AssetLibrary<engine::Texture>::Find(textureName);
+    if (!texture) {
+        texture = make();
+        engine::AssetLibrary<engine::Texture>::Add(textureName, texture);
+    }
+    std::shared_ptr<Material> material = Material::Register(name, tint);
+    material->SetMainTexture(texture);
+    return material;
+}
+
 void RegisterCityMaterials() {
-    Material::Register("City Asphalt", Color(0.2f, 0.2f, 0.22f));
-    Material::Register("City Grass", Color(0.3f, 0.52f, 0.24f));
-    Material::Register("City Pavement", Color(0.66f, 0.65f, 0.62f));
-    Material::Register("City Car Park", Color(0.32f, 0.32f, 0.34f));
-    Material::Register("City Marking", Color(0.95f, 0.95f, 0.9f), engine::ShadingModel::Unlit);
-    Material::Register("City Path", Color(0.5f, 0.45f, 0.38f));
-    Material::Register("City Roof", Color(0.3f, 0.3f, 0.32f));
-    Material::Register("City Window", Color(0.16f, 0.22f, 0.32f));
-    Material::Register("City Lit Window", Color(1.0f, 0.86f, 0.55f), engine::ShadingModel::Unlit);
+    namespace textures = engine::ProceduralTextures;
+    RegisterTextured("City Asphalt", Color::white(), "City Asphalt",
+                     [] { return textures::Asphalt(); });
+    RegisterTextured("City Car Park", Color(1.35f, 1.35f, 1.35f), "City Asphalt",
+                     [] { return textures::Asphalt(); });
+    RegisterTextured("City Grass", Color::white(), "City Grass", [] { return textures::Grass(); });
+    RegisterTextured("City Pavement", Color(1.05f, 1.05f, 1.05f), "City Concrete",
+                     [] { return textures::Concrete(); });
+    RegisterTextured("City Path", Color(0.95f, 0.82f, 0.66f), "City Concrete", [] {
+        return textures::Concrete();
+    })->depthOffset = kPaintDepthOffset;
+    RegisterTextured("City Concrete", Color(0.95f, 0.95f, 0.95f), "City Concrete",
+                     [] { return textures::Concrete(); });
+    RegisterTextured("City Roof", Color(0.5f, 0.5f, 0.52f), "City Concrete",
+                     [] { return textures::Concrete(); });
+    for (int i = 0; i < kWallColours; ++i) {
+        RegisterTextured(WallMaterial(i), Color::white(), WallMaterial(i), [i] {
+            return textures::Facade(kFacades[i], kFacadeTexels, 31u + static_cast<uint32_t>(i));
+        });
+    }
+    Material::Register("City Marking", Color(0.95f, 0.95f, 0.9f), engine::ShadingModel::Unlit)
+        ->depthOffset = kPaintDepthOffset;
+    Material::Register("City Lit Window", Color(1.0f, 0.86f, 0.55f), engine::ShadingModel::Unlit)
+        ->depthOffset = kPaintDepthOffset;
     Material::Register("City Metal", Color(0.25f, 0.27f, 0.3f));
     Material::Register("City Lamp", Color(1.0f, 0.95f, 0.75f), engine::ShadingModel::Unlit);
     Material::Register("City Wood", Color(0.5f, 0.33f, 0.18f));
@@ -407,13 +511,9 @@ void RegisterCityMaterials() {
     Material::Register("City Hydrant", Color(0.8f, 0.12f, 0.1f));
     Material::Register("City Crate", Color(0.6f, 0.45f, 0.25f));
     Material::Register("City Dumpster", Color(0.1f, 0.4f, 0.3f));
-    Material::Register("City Concrete", Color(0.58f, 0.57f, 0.55f));
     Material::Register("City Ramp", Color(0.75f, 0.55f, 0.15f));
     Material::Register("City Bark", Color(0.35f, 0.24f, 0.15f));
     Material::Register("City Leaves", Color(0.2f, 0.45f, 0.18f));
-    for (int i = 0; i < kWallColours; ++i) {
-        Material::Register("City Wall " + std::to_string(i), kWallPalette[i]);
-    }
 }
 
 GameObject& BuildCity(engine::Scene& scene, const CityLayout& layout) {

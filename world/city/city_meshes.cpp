@@ -1,5 +1,7 @@
 #include "world/city/city_meshes.h"
 
+#include <cmath>
+
 #include "platform/render/mesh_shapes.h"
 
 namespace city {
@@ -23,7 +25,8 @@ std::shared_ptr<Mesh> SharedMeshes::Sphere() {
 }
 
 void QuadMeshBuilder::AddQuad(const Vector3& corner, const Vector3& tangent, const Vector3& up,
-                              float width, float height) {
+                              float width, float height, const engine::Vector2& uvFrom,
+                              const engine::Vector2& uvTo) {
     const auto first = static_cast<uint32_t>(mesh_->vertices.size());
     const Vector3 normal = Vector3::Cross(tangent, up).normalized();
     const Vector3 along = tangent * width;
@@ -31,7 +34,7 @@ void QuadMeshBuilder::AddQuad(const Vector3& corner, const Vector3& tangent, con
     mesh_->vertices.insert(mesh_->vertices.end(),
                            {corner, corner + along, corner + along + rise, corner + rise});
     mesh_->normals.insert(mesh_->normals.end(), 4, normal);
-    mesh_->uvs.insert(mesh_->uvs.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    mesh_->uvs.insert(mesh_->uvs.end(), {uvFrom, {uvTo.x, uvFrom.y}, uvTo, {uvFrom.x, uvTo.y}});
     mesh_->triangles.insert(mesh_->triangles.end(),
                             {first, first + 1, first + 2, first, first + 2, first + 3});
 }
@@ -48,6 +51,21 @@ std::shared_ptr<Mesh> QuadMeshBuilder::Build(const std::string& name) {
     built->name = name;
     built->RecalculateBounds();
     return built;
+}
+
+void ProjectWorldUvs(Mesh& mesh, float metresPerTile) {
+    const float perMetre = 1.0f / metresPerTile;
+    mesh.uvs.resize(mesh.vertices.size());
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const Vector3& p = mesh.vertices[i];
+        const Vector3 n = i < mesh.normals.size() ? mesh.normals[i] : Vector3::up();
+        const float ax = std::abs(n.x), ay = std::abs(n.y), az = std::abs(n.z);
+        // Walls read across then up; tops and bottoms read x then z.
+        const engine::Vector2 flat = ay >= ax && ay >= az ? engine::Vector2(p.x, p.z)
+                                     : ax >= az           ? engine::Vector2(p.z, p.y)
+                                                          : engine::Vector2(p.x, p.y);
+        mesh.uvs[i] = flat * perMetre;
+    }
 }
 
 }  // namespace city

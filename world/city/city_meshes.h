@@ -21,9 +21,11 @@ std::shared_ptr<engine::Mesh> Sphere();
 class QuadMeshBuilder {
   public:
     // A quad from `corner` spanning `width` metres along `tangent` and `height` along `up`;
-    // it faces cross(tangent, up).
+    // it faces cross(tangent, up). Its texture runs from `uvFrom` at the corner to `uvTo` at
+    // the opposite one.
     void AddQuad(const engine::Vector3& corner, const engine::Vector3& tangent,
-                 const engine::Vector3& up, float width, float height);
+                 const engine::Vector3& up, float width, float height,
+                 const engine::Vector2& uvFrom = {0, 0}, const engine::Vector2& uvTo = {1, 1});
     // A horizontal quad over the rectangle at height y, facing up.
     void AddFlat(const GroundRect& area, float y);
     bool empty() const { return mesh_->triangles.empty(); }
@@ -33,5 +35,10 @@ class QuadMeshBuilder {
   private:
     std::shared_ptr<engine::Mesh> mesh_ = std::make_shared<engine::Mesh>();
 };
+
+// Texture coordinates from where each vertex lies, `metresPerTile` to a texture tile, projected
+// along the axis its normal mostly points along: the texture keeps its size on pieces of any
+// size and runs on seamlessly from one piece to the next.
+void ProjectWorldUvs(engine::Mesh& mesh, float metresPerTile);
 
 }  // namespace city
