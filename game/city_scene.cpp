@@ -180,8 +180,11 @@ void PlaceAgents(engine::Scene& scene, const city::CityLayout& layout) {
             civilian->gameObject().AddComponent<AgentDamage>();
         }
     }
+    // Ahead and to the side of the player, out of the camera's way behind them.
     SpawnAgent(scene, "templates/agent_companion.json", "Companion",
-               layout.playerStart + Vector3(-1.5f, 0, -2.0f), 0.0f, content::Outfit::Companion);
+               layout.playerStart +
+                   Quaternion::Euler(0, layout.playerStartYaw, 0) * Vector3(-1.8f, 0, 2.5f),
+               layout.playerStartYaw, content::Outfit::Companion);
 }
 
 // The player's health, respawning on the pavement of the start or of the blocks beside it.

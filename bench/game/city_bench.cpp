@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "ai/core/tarvix_ai.h"
 #include "game/game_scenes.h"
@@ -154,11 +155,11 @@ double MillisecondsBetween(std::chrono::steady_clock::time_point from,
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// The crowded city drawn each frame at quality level range(0) (0 Low, 1 Medium, 2 High with
-// shadows). Per frame: the simulation's CPU (the frame up to its drawing), the renderer's
-// own CPU (the Render call less the calls that hand work to the software rasteriser, as
-// bench/render measures it), and the draw calls (the most in a frame). The benchmark's time is the
-// whole frame with glFinish, the rasteriser's work included.
+// The crowded city drawn each frame at quality level range(0) (0 Low, 1 Medium, 2 High), with
+// the sun's shadows when range(1) is 1. Per frame: the simulation's CPU (the frame up to its
+// drawing), the renderer's own CPU (the Render call less the calls that hand work to the software
+// rasteriser, as bench/render measures it), and the draw calls (the most in a frame). The
+// benchmark's time is the whole frame with glFinish, the rasteriser's work included.
 void BM_CityFrameDrawn(benchmark::State& state) {
     std::string error;
     static std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(error);
@@ -173,6 +174,10 @@ void BM_CityFrameDrawn(benchmark::State& state) {
     if (!StartCity(state, run, true)) {
         return;
     }
+    const std::vector<QualityLevel> levels = QualitySettings::levels();
+    std::vector<QualityLevel> measured = levels;
+    measured[state.range(0)].shadows = state.range(1) == 1;
+    QualitySettings::SetLevels(measured);
     QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
     run.scene.SetRendering(true);
     run.scene.Step(kFrame);
@@ -190,6 +195,7 @@ void BM_CityFrameDrawn(benchmark::State& state) {
         ++frames;
     }
     run.scene.SetRendering(false);
+    QualitySettings::SetLevels(levels);
     QualitySettings::SetQualityLevel(1);
     CountCrowd(state, run);
     state.counters["simulation_ms"] = simulation / frames;
@@ -200,8 +206,12 @@ void BM_CityFrameDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_CityFrameDrawn)
     ->Unit(benchmark::kMillisecond)
-    ->ArgName("quality")
-    ->DenseRange(0, 2)
+    ->ArgNames({"quality", "shadows"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
     ->Iterations(60);
 
 }  // namespace

@@ -232,31 +232,55 @@ void RenderSystem::Impl::DrawShadowMap(const Camera& camera,
     glEnable(GL_CULL_FACE);
     glUseProgram(depth.program);
     glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, shadowMatrix.data());
+    // Only casters inside the light's box reach the map: the rest cost draws for nothing.
+    const Frustum lightBox(shadowMatrix);
     for (const InstanceGroup& group : groups) {
-        if (group.castShadows && group.material->blend == BlendMode::Opaque &&
-            camera.cullingMask.Contains(group.layer)) {
-            UploadInstances(group);
-            DrawInstanced(group.mesh->gpu.indexCount, group.models.size());
+        if (!group.castShadows || group.material->blend != BlendMode::Opaque ||
+            !camera.cullingMask.Contains(group.layer)) {
+            continue;
+        }
+        shadowCasters.clear();
+        for (size_t i = 0; i < group.models.size(); ++i) {
+            if (lightBox.MayContain(group.spheres[i])) {
+                shadowCasters.push_back(group.models[i]);
+            }
+        }
+        if (!shadowCasters.empty()) {
+            UploadModels(*group.mesh, shadowCasters);
+            DrawInstanced(group.mesh->gpu.indexCount, shadowCasters.size());
         }
     }
     glUseProgram(skinnedDepth.program);
     glUniformMatrix4fv(skinnedDepth.viewProjection, 1, GL_FALSE, shadowMatrix.data());
     for (const SkinnedGroup& group : skinned) {
-        if (group.castShadows && group.material->blend == BlendMode::Opaque &&
-            camera.cullingMask.Contains(group.layer) && !group.paletteBases.empty()) {
+        if (!group.castShadows || group.material->blend != BlendMode::Opaque ||
+            !camera.cullingMask.Contains(group.layer)) {
+            continue;
+        }
+        visibleBases.clear();
+        for (size_t i = 0; i < group.paletteBases.size(); ++i) {
+            if (lightBox.MayContain(group.spheres[i])) {
+                visibleBases.push_back(group.paletteBases[i]);
+            }
+        }
+        if (!visibleBases.empty()) {
             glUniform1i(skinnedDepth.boneCount, group.boneCount);
-            skinnedBatcher.Bind(group, group.paletteBases);
-            DrawInstanced(group.mesh->gpu.indexCount, group.paletteBases.size());
+            skinnedBatcher.Bind(group, visibleBases);
+            DrawInstanced(group.mesh->gpu.indexCount, visibleBases.size());
         }
     }
     glBindVertexArray(0);
 }
 
 void RenderSystem::Impl::UploadInstances(const InstanceGroup& group) {
+    UploadModels(*group.mesh, group.models);
+}
+
+void RenderSystem::Impl::UploadModels(const MeshEntry& mesh, const std::vector<Matrix4x4>& models) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(group.models.size() * sizeof(Matrix4x4)),
-                 group.models.data(), GL_STREAM_DRAW);
-    glBindVertexArray(group.mesh->gpu.vertexArray);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(Matrix4x4)),
+                 models.data(), GL_STREAM_DRAW);
+    glBindVertexArray(mesh.gpu.vertexArray);
 }
 
 void RenderSystem::Impl::EnsureTargets() {

@@ -76,7 +76,8 @@ struct RenderSystem::Impl {
     gl::TextureCache textures;
     InstanceBatcher batcher;
     SkinnedBatcher skinnedBatcher;
-    std::vector<uint32_t> visibleBases;  // reused between skinned draws
+    std::vector<uint32_t> visibleBases;    // reused between skinned draws
+    std::vector<Matrix4x4> shadowCasters;  // reused between shadow draws
     RenderRegistry registry;
     gl::GpuMesh scratch;
     std::vector<gl::Vertex> dynamicVertices;  // reused between dynamic draws
@@ -113,6 +114,8 @@ struct RenderSystem::Impl {
     void DrawInstanced(GLsizei indexCount, size_t instances);
 
     void UploadInstances(const InstanceGroup& group);
+    // Binds the mesh with these placements as its instances.
+    void UploadModels(const MeshEntry& mesh, const std::vector<Matrix4x4>& models);
 
     void EnsureTargets();
 

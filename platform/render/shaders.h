@@ -122,7 +122,10 @@ void main() {
                 vec4 projected = uShadowMatrix * vec4(vWorld, 1.0);
                 vec3 at = projected.xyz / projected.w * 0.5 + 0.5;
                 if (all(greaterThan(at, vec3(0.0))) && all(lessThan(at, vec3(1.0)))) {
-                    float bias = 0.002 + 0.004 * (1.0 - facing);
+                    // 0.1 m facing the light to 0.4 m edge-on (the map is 200 m deep):
+                    // enough against acne on its 3 cm texels, little enough that shadows
+                    // stay at the feet that cast them.
+                    float bias = 0.0005 + 0.0015 * (1.0 - facing);
                     lit = texture(uShadowMap, vec3(at.xy, at.z - bias));
                 }
             }

@@ -1,5 +1,7 @@
-// The city as the player sees it: on foot on a street, and driving down one. With
-// SANDBOX_SCREENSHOTS naming a folder the pictures are saved there as PNG files.
+// The city as the player sees it: on foot on a street, driving down one, fighting the gang
+// in its alley, the cover shooters in their yard, and the controls and pause menu at two
+// phone shapes. With SANDBOX_SCREENSHOTS naming a folder the pictures are saved there as PNG
+// files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "ai/core/tarvix_ai.h"
+#include "game/city_scene.h"
 #include "game/game_scenes.h"
 #include "platform/ads/ads.h"
 #include "platform/ads/house_advert_card.h"
@@ -19,16 +23,18 @@
 #include "platform/render/render_system.h"
 #include "platform/render/texture.h"
 #include "platform/ui/button.h"
+#include "platform/ui/widget.h"
 #include "player/input_system_manager.h"
 #include "world/build_settings.h"
+#include "world/city/city_layout.h"
+#include "world/pause_menu.h"
+#include "world/settings.h"
 
 namespace {
 
 using namespace engine;
 using Dravik::INPUTSystemManger::InputSystemManager;
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 540;
 constexpr float kPictureFrame = 1.0f / 60.0f;
 
 bool IsLitWindow(const Color& c) {
@@ -43,9 +49,26 @@ bool IsPaleGrey(const Color& c) {  // pavement and road paint
 bool IsTaxiYellow(const Color& c) {
     return c.r > 0.5f && c.g > 0.35f && c.b < 0.2f && c.r > c.b + 0.4f;
 }
+// The olive of the gang's trousers and the shooters' jackets, lit or in shade; grass is
+// greener and the sky bluer.
+bool IsOlive(const Color& c) {
+    return c.g > 0.12f && c.g < 0.6f && c.r > 0.75f * c.g && c.r < 1.05f * c.g && c.b < 0.7f * c.g;
+}
+bool IsLight(const Color& c) {
+    return c.r > 0.75f && c.g > 0.75f && c.b > 0.75f;
+}
+bool IsDark(const Color& c) {
+    return c.r < 0.3f && c.g < 0.3f && c.b < 0.35f;
+}
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.max().x && b.x < a.max().x && a.y < b.max().y && b.y < a.max().y;
+}
 
 class CityPicture : public ::testing::Test {
   protected:
+    static constexpr int kWidth = 960;
+    static constexpr int kHeight = 540;
+
     void SetUp() override {
         std::string error;
         static std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(error);
@@ -57,8 +80,8 @@ class CityPicture : public ::testing::Test {
         BuildSettings::Set(BuildSettings::Load());
         scene = std::make_unique<Scene>();
         game::InstallSystems(*scene, /*windowed=*/false);
-        scene->GetSystem<InputDevices>()->SetScreenSize(kWidth, kHeight);
-        renderer = &scene->AddSystem<RenderSystem>(kWidth, kHeight);
+        scene->GetSystem<InputDevices>()->SetScreenSize(width, height);
+        renderer = &scene->AddSystem<RenderSystem>(width, height);
         ASSERT_TRUE(renderer->usable());
         scene->SetRendering(true);
         game::RegisterScenes();
@@ -72,7 +95,9 @@ class CityPicture : public ::testing::Test {
         Log::SetStderrEnabled(true);
     }
 
-    void Seconds(float seconds) { scene->Run(static_cast<int>(seconds * 60.0f + 0.5f), kPictureFrame); }
+    void Seconds(float seconds) {
+        scene->Run(static_cast<int>(seconds * 60.0f + 0.5f), kPictureFrame);
+    }
     GameObject& At(const std::string& path) {
         GameObject* found = scene->Find(path);
         if (!found) {
@@ -83,6 +108,32 @@ class CityPicture : public ::testing::Test {
     void Click(const std::string& path) {
         At(path).GetComponent<Button>()->onClick.Invoke();
         Seconds(0.1f);
+    }
+    // The player and the camera rig standing at `at`, both facing `yaw` degrees.
+    void Stand(const Vector3& at, float yaw) {
+        auto* controller = At("Player").GetComponent<CharacterController>();
+        controller->SetEnabled(false);
+        for (const char* name : {"Player", "CameraFollow"}) {
+            At(name).transform().SetPosition(at);
+            At(name).transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+        }
+        controller->SetEnabled(true);
+    }
+    static city::CityLayout Layout() {
+        city::CitySettings settings;
+        settings.seed = game::kCitySeed;
+        return city::GenerateCity(settings);
+    }
+    Rect RectOf(const std::string& path) {
+        return At(path).GetComponent<Widget>()->ScreenRect(width, height);
+    }
+    static Color PixelAt(const Texture& picture, const Vector2& point) {
+        return picture.GetPixel(static_cast<int>(point.x), static_cast<int>(point.y));
+    }
+    int CountIn(const Texture& picture, const Rect& rect,
+                const std::function<bool(const Color&)>& test) const {
+        return Count(picture, static_cast<int>(rect.x), static_cast<int>(rect.x + rect.width),
+                     static_cast<int>(rect.y), static_cast<int>(rect.y + rect.height), test);
     }
     // Draws one frame and returns it, saved under `name` when asked.
     std::shared_ptr<Texture> Picture(const char* name) {
@@ -108,6 +159,9 @@ class CityPicture : public ::testing::Test {
         return count;
     }
 
+    // Another picture size, when a derived fixture sets it before SetUp.
+    int width = kWidth;
+    int height = kHeight;
     std::unique_ptr<Scene> scene;
     RenderSystem* renderer = nullptr;
 };
@@ -162,5 +216,108 @@ TEST_F(CityPicture, DrivingDownAStreet) {
     EXPECT_GT(Count(*picture, 0, kWidth, kHeight / 2, kHeight, IsLitWindow), 100)
         << "buildings along the street";
 }
+
+// Walking up the alley to the gang: they turn on the player and the fists fly.
+TEST_F(CityPicture, FightWithTheGangInTheirAlley) {
+    const city::CityLayout layout = Layout();
+    ASSERT_FALSE(layout.alleys.empty());
+    const city::GroundRect& alley = layout.alleys.front();
+    const bool alongX = alley.width() > alley.depth();
+    const Vector3 centre = alley.Center(layout.settings.kerbHeight + 0.05f);
+    Stand(centre - (alongX ? Vector3(5, 0, 0) : Vector3(0, 0, 5)), alongX ? 90.0f : 0.0f);
+    Seconds(1.5f);
+    for (int punch = 0; punch < 3; ++punch) {
+        InputSystemManager::Instance->Punch();
+        Seconds(0.4f);
+    }
+    auto picture = Picture("city_fight");
+    ASSERT_TRUE(picture);
+    int fighting = 0;
+    for (TarvixAI* agent : scene->FindObjectsOfType<TarvixAI>()) {
+        fighting += agent->gameObject().name().rfind("Melee", 0) == 0 &&
+                    agent->state == TarvixAI::State::attack;
+    }
+    EXPECT_GE(fighting, 1) << "the gang attacks";
+    EXPECT_GT(Count(*picture, kWidth / 4, 3 * kWidth / 4, 0, 2 * kHeight / 3, IsOlive), 300)
+        << "the gang's olive trousers in the middle";
+}
+
+// From the edge of the yard: the shooters in olive behind the low concrete walls.
+TEST_F(CityPicture, CoverShootersInTheirYard) {
+    const city::CityLayout layout = Layout();
+    const city::GroundRect& yard = layout.coverYard;
+    Stand(yard.Center(layout.settings.kerbHeight + 0.05f) - Vector3(0, 0, yard.depth() * 0.45f),
+          0.0f);
+    Seconds(1.0f);
+    auto picture = Picture("city_cover_yard");
+    ASSERT_TRUE(picture);
+    EXPECT_GT(Count(*picture, 0, kWidth, 0, 2 * kHeight / 3, IsOlive), 300)
+        << "the shooters' olive jackets";
+    EXPECT_GT(Count(*picture, 0, kWidth, 0, kHeight / 2, IsPaleGrey), 20000)
+        << "the yard's concrete and its walls";
+}
+
+struct Shape {
+    int width, height;
+    const char* name;
+};
+void PrintTo(const Shape& shape, std::ostream* out) {
+    *out << shape.name;
+}
+
+class CityHudPicture : public CityPicture, public ::testing::WithParamInterface<Shape> {
+  protected:
+    CityHudPicture() {
+        width = GetParam().width;
+        height = GetParam().height;
+    }
+    std::string Shot(const char* what) const {
+        return std::string("city_") + what + GetParam().name;
+    }
+};
+
+// The round controls, joystick and minimap over the street, and the pause menu over the
+// dimmed game, at each shape.
+TEST_P(CityHudPicture, ControlsAndMinimapThenThePauseMenu) {
+    // As after the menu: the settings object came along, so the menu shows its sliders.
+    Settings& settings = scene->CreateObject("Settings").AddComponent<Settings>();
+    settings.drawDistance = 0.3f;
+    settings.saturation = 1.0f;
+    Seconds(1.0f);
+    const auto hud = Picture(Shot("hud_").c_str());
+    ASSERT_TRUE(hud);
+    const Rect jump = RectOf("Canvas/PlayerUI/JumpButton");
+    EXPECT_TRUE(IsLight(PixelAt(*hud, jump.center() + Vector2(jump.width * 0.475f, 0))))
+        << "the rim of the round button";
+    EXPECT_TRUE(IsDark(PixelAt(*hud, jump.center() + Vector2(jump.width * 0.35f, 0))))
+        << "its dark translucent face";
+    const Rect stick = RectOf("Canvas/PlayerUI/Joystick");
+    EXPECT_TRUE(IsLight(PixelAt(*hud, stick.center()))) << "the joystick's thumb";
+    const Rect map = RectOf("Canvas/Minimap");
+    EXPECT_TRUE(IsLight(PixelAt(*hud, map.center()))) << "the player on the minimap";
+    EXPECT_GT(CountIn(*hud, map, IsDark), static_cast<int>(map.width * map.height * 0.3f))
+        << "the minimap's dark blocks";
+    EXPECT_FALSE(Overlap(jump, stick) || Overlap(jump, map) || Overlap(stick, map));
+
+    At("PauseCanvas").GetComponent<PauseMenu>()->Pause();
+    Seconds(0.2f);
+    const auto paused = Picture(Shot("pause_menu_").c_str());
+    ASSERT_TRUE(paused);
+    const Vector2 sky(width * 0.7f, height * 0.9f);
+    EXPECT_LT(PixelAt(*paused, sky).b, PixelAt(*hud, sky).b * 0.6f) << "the game is dimmed";
+    const std::string box = "PauseCanvas/PausePanel/Box/";
+    const Color resume = PixelAt(*paused, RectOf(box + "ResumeButton").min() + Vector2(6, 6));
+    EXPECT_TRUE(resume.g > 0.45f && resume.g > resume.r + 0.2f) << "the green resume button";
+    const Color back = PixelAt(*paused, RectOf(box + "MenuButton").min() + Vector2(6, 6));
+    EXPECT_TRUE(back.r > back.g + 0.15f) << "the red button back to the menu";
+    const Rect slider = RectOf(box + "SettingsGroup/DrawDistanceSlider");
+    const Color fill =
+        PixelAt(*paused, slider.min() + Vector2(slider.width * 0.1f, slider.height * 0.5f));
+    EXPECT_TRUE(fill.b > 0.7f && fill.b > fill.r + 0.3f) << "the draw distance slider's fill";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CityHudPicture,
+                         ::testing::Values(Shape{1280, 720, "16x9"}, Shape{1170, 540, "19x9"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

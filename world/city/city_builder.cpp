@@ -463,6 +463,8 @@ engine::NavMeshBuildSettings CityNavigationSettings() {
     return settings;
 }
 
+namespace {
+
 // A lit material of the city with a texture; the texture is made once and kept in the texture
 // library under `textureName`.
 template <class Make>
@@ -478,6 +480,8 @@ std::shared_ptr<Material> RegisterTextured(const std::string& name, const Color&
     material->SetMainTexture(texture);
     return material;
 }
+
+}  // namespace
 
 void RegisterCityMaterials() {
     namespace textures = engine::ProceduralTextures;

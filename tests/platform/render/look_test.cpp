@@ -105,6 +105,26 @@ const TextureCase kTextures[] = {
          EXPECT_GT(Share(t, [](const Color& c) { return c.r > 0.85f && c.g > 0.65f; }), 0.0f)
              << "a lit window";
      }},
+    {"RenderedFacade",
+     [](int size, uint32_t seed) {
+         ProceduralTextures::FacadeStyle style;
+         style.wall = ProceduralTextures::FacadeWall::Render;
+         style.wallColor = Color(0.84f, 0.77f, 0.62f);
+         style.windowsPerSide = 4;
+         style.litShare = 0.0f;
+         return ProceduralTextures::Facade(style, size, seed);
+     },
+     [](const Texture& t) {
+         auto cream = [](const Color& c) {
+             return std::abs(c.r - 0.84f) < 0.1f && std::abs(c.b - 0.62f) < 0.1f;
+         };
+         EXPECT_GT(Share(t, cream), 0.5f) << "the render's colour";
+         EXPECT_GT(Share(t, [](const Color& c) { return c.b > c.r + 0.05f; }), 0.08f) << "glass";
+         EXPECT_EQ(
+             Share(t, [](const Color& c) { return c.r > 0.85f && c.g > 0.6f && c.b < 0.52f; }),
+             0.0f)
+             << "no lit window";
+     }},
     {"Grass", ProceduralTextures::Grass,
      [](const Texture& t) {
          const Color mean = Mean(t);
@@ -158,6 +178,32 @@ TEST_F(RenderTest, MipmapsKeepAFineTextureEvenInTheDistance) {
     checker->SetPixel(0, 0, Color::black());  // a change uploads the texture again
     EXPECT_GT(aliased, 50);
     EXPECT_EQ(harsh(), 0);
+}
+
+// Paint lying in the very plane of the road, far off and seen at a slant: with a depth
+// offset it covers the road wherever it lies, whichever is drawn last.
+TEST_F(RenderTest, PaintWithADepthOffsetNeverFlickersAgainstTheSurfaceUnderIt) {
+    camera->transform().SetPosition({0, 20, 0});
+    auto paint = Material::Create(Color::white(), ShadingModel::Unlit);
+    MeshRenderer& line = AddCube({0, -0.5f, 250}, Color::white(), Mesh::Cube(), paint);
+    line.transform().SetLocalScale({400, 1, 300});
+    MeshRenderer& road = AddCube({0, -0.5f, 250}, Color::red(), Mesh::Cube(),
+                                 Material::Create(Color::red(), ShadingModel::Unlit));
+    road.transform().SetLocalScale({400, 1, 300});
+    auto roadShowing = [&] {
+        const auto picture = Draw();
+        int red = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const Color c = picture->GetPixel(x, y);
+                red += c.r > 0.5f && c.g < 0.5f;
+            }
+        }
+        return red;
+    };
+    EXPECT_GT(roadShowing(), 0) << "without an offset the road wins";
+    paint->depthOffset = 2.0f;
+    EXPECT_EQ(roadShowing(), 0);
 }
 
 // Looking level along +z with the sun 20 degrees up straight ahead.

@@ -271,6 +271,17 @@ TEST_F(RenderTest, ShadowsFallOnlyAtQualityLevelsThatHaveThem) {
                 NearColor(Color::white()));
 }
 
+// A caster far outside the light's box round the view is left out of the shadow map.
+TEST_F(RenderTest, ShadowMapDrawsOnlyTheCastersNearTheView) {
+    QualitySettings::SetQualityLevel(2);
+    AddCube({0, 0, 5}, Color::white());
+    AddCube({0, 0, -400}, Color::red());  // far behind the camera, another material
+    Draw();
+    // The near cube in the map and in the picture, then the colour grading.
+    EXPECT_EQ(renderer->stats().drawCalls, 3);
+    QualitySettings::SetQualityLevel(1);
+}
+
 }  // namespace
 }  // namespace engine::testing
 
