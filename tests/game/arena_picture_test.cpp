@@ -172,7 +172,7 @@ TEST_F(ArenaPictureTest, TheSamplesShooterShowsItsShotLine) {
 }
 
 TEST_F(ArenaPictureTest, TheDebuggerToggleIsDrawnAsARoundButton) {
-    Load(kArena);
+    Load(kArenaBuildIndex);
     Seconds(0.2f);
     const auto picture = Picture("arena_toggle");
     const engine::Rect rect = scene->Find("Canvas/AiDebuggerButton")
