@@ -150,7 +150,7 @@ void DesktopControls::PressBoundButtons() {
     std::vector<Pending> pending;
     for (const KeyBinding& binding : Bindings) {
         const bool down = engine::Input::GetKeyDown(binding.key);
-        const bool up = engine::Input::GetKeyUp(binding.key);
+        const bool up = engine::Input::GetKeyUp(binding.key) && !WasLetGo(binding.key);
         if (!down && !up) {
             continue;
         }
@@ -158,8 +158,10 @@ void DesktopControls::PressBoundButtons() {
         engine::Button* button = object.GetComponent<engine::Button>();
         if (button && object.activeInHierarchy()) {
             pending.push_back({button, down, up});
+            Track(binding.key, *button, down, up);
         }
     }
+    ForgetLetGoKeys();
     for (const Pending& press : pending) {
         if (press.down) {
             press.button->onPress.Invoke();
@@ -169,6 +171,62 @@ void DesktopControls::PressBoundButtons() {
             press.button->onClick.Invoke();
         }
     }
+}
+
+bool DesktopControls::WasLetGo(const std::string& key) const {
+    return std::find(letGoKeys_.begin(), letGoKeys_.end(), key) != letGoKeys_.end();
+}
+
+void DesktopControls::ForgetLetGoKeys() {
+    // A key stays swallowed until it comes up or goes down again.
+    std::erase_if(letGoKeys_, [](const std::string& key) {
+        return engine::Input::GetKeyUp(key) || engine::Input::GetKeyDown(key) ||
+               !engine::Input::GetKey(key);
+    });
+}
+
+void DesktopControls::Track(const std::string& key, engine::Button& button, bool down, bool up) {
+    const auto same = [&](const HeldButton& held) {
+        return held.key == key && held.button.get() == &button;
+    };
+    std::erase_if(held_, same);
+    if (down && !up) {
+        held_.push_back({key, &button});
+    }
+}
+
+void DesktopControls::OnDisable() {
+    for (const HeldButton& held : held_) {
+        engine::Button* button = held.button.get();
+        if (button && button->gameObject().activeInHierarchy()) {
+            button->onRelease.Invoke();
+        }
+        if (!WasLetGo(held.key)) {
+            letGoKeys_.push_back(held.key);
+        }
+    }
+    held_.clear();
+    if (engine::Button* steering = SteerButton(steer_)) {
+        steering->onRelease.Invoke();
+    }
+    steer_ = 0;
+    ReleaseJoystick();
+}
+
+void DesktopControls::ReleaseJoystick() {
+    engine::InputDevices* input = engine::Input::Current();
+    engine::GameObject* joystickObject = Joystick.get();
+    if (!steering_ || !input || !joystickObject) {
+        steering_ = false;
+        return;
+    }
+    input->SetVirtualAxis("Horizontal", 0.0f, 0.0f);
+    input->SetVirtualAxis("Vertical", 0.0f, 0.0f);
+    const auto* joystick = joystickObject->GetComponent<engine::VirtualJoystick>();
+    if (joystick && joystick->thumb) {
+        joystick->thumb->SetLocalPosition(engine::Vector3::zero());
+    }
+    steering_ = false;
 }
 
 void DesktopControls::DriveJoystick() {

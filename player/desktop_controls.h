@@ -16,7 +16,8 @@ class Button;
 // holds the joystick, and the controller's right stick turns the camera pivot of the touch
 // look while that look is on. At start each bound button gets a small label naming its keys.
 // Put it after the joystick and before the player in the scene, so the player reads this
-// frame's axes.
+// frame's axes. Disabled (as the pause menu does), it lets go of every button, joystick axis and
+// steering button its keys hold, and a key let go meanwhile does not click its button later.
 class DesktopControls : public engine::Component {
     SANDBOX_COMPONENT(DesktopControls, engine::Component)
 
@@ -51,6 +52,7 @@ class DesktopControls : public engine::Component {
 
     void OnStart() override;
     void OnUpdate() override;
+    void OnDisable() override;
 
     // The short name a key label shows for a key: "Space", "W", "Up", "A", "RT", "D-Left".
     static std::string KeyHint(const std::string& keyName);
@@ -58,12 +60,22 @@ class DesktopControls : public engine::Component {
   private:
     void AddKeyLabels();
     void PressBoundButtons();
+    bool WasLetGo(const std::string& key) const;
+    void ForgetLetGoKeys();
+    void Track(const std::string& key, engine::Button& button, bool down, bool up);
+    void ReleaseJoystick();
     void DriveJoystick();
     void DriveLook();
     void DriveSteering();
     engine::Button* SteerButton(int direction) const;
 
     // ----- run-time state
-    bool steering_ = false;  // the keys moved the joystick last frame
-    int steer_ = 0;          // -1, 0 or +1: the steering button the left stick holds
+    struct HeldButton {
+        std::string key;
+        engine::Handle<engine::Button> button;
+    };
+    std::vector<HeldButton> held_;        // pressed by a key that has not come up yet
+    std::vector<std::string> letGoKeys_;  // their buttons were let go while disabled
+    bool steering_ = false;               // the keys moved the joystick last frame
+    int steer_ = 0;                       // -1, 0 or +1: the steering button the left stick holds
 };

@@ -48,6 +48,7 @@ void PauseMenu::Pause() {
     paused_ = true;
     resumeScale_ = engine::Time::timeScale();
     engine::Time::SetTimeScale(0.0f);
+    HoldOffDesktopKeys();
     if (engine::GameObject* panel = menuPanel.get()) {
         panel->SetActive(true);
     }
@@ -61,9 +62,29 @@ void PauseMenu::Resume() {
     WriteSettings();
     paused_ = false;
     engine::Time::SetTimeScale(resumeScale_);
+    GiveBackDesktopKeys();
     if (engine::GameObject* panel = menuPanel.get()) {
         panel->SetActive(false);
     }
+}
+
+void PauseMenu::HoldOffDesktopKeys() {
+    heldOff_.clear();
+    for (DesktopControls* controls : scene().FindObjectsOfType<DesktopControls>()) {
+        if (controls->enabled()) {
+            controls->SetEnabled(false);
+            heldOff_.emplace_back(controls);
+        }
+    }
+}
+
+void PauseMenu::GiveBackDesktopKeys() {
+    for (const engine::Handle<DesktopControls>& controls : heldOff_) {
+        if (DesktopControls* held = controls.get()) {
+            held->SetEnabled(true);
+        }
+    }
+    heldOff_.clear();
 }
 
 void PauseMenu::BackToMenu() {

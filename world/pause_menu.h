@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/core.h"
 #include "platform/ui/slider.h"
+#include "player/desktop_controls.h"
 
 // The in-game pause menu. Escape or the pause button (operation "Pause") stops game time and
 // shows `menuPanel`; "Resume" (or Escape again) hides it and gives the time scale back.
@@ -8,7 +9,8 @@
 // (which applies them in the game every frame), starting from that instance's values;
 // without a settings instance (a game started past the menu) `settingsGroup`, which holds
 // them, is hidden. "BackToMenu" resumes and loads the
-// menu scene (build index 0).
+// menu scene (build index 0). While paused the scene's desktop key bindings are off, so only
+// the menu's own keys (Escape) act.
 class PauseMenu : public engine::Component {
     SANDBOX_COMPONENT(PauseMenu, engine::Component)
 
@@ -34,7 +36,10 @@ class PauseMenu : public engine::Component {
   private:
     void ShowSettings();
     void WriteSettings();
+    void HoldOffDesktopKeys();
+    void GiveBackDesktopKeys();
 
     bool paused_ = false;
     float resumeScale_ = 1.0f;
+    std::vector<engine::Handle<DesktopControls>> heldOff_;  // switched off by the pause
 };

@@ -339,6 +339,8 @@ class TarvixAI : public engine::Component {
   private:
     // Looks up the animator, capsule and navigation agent that are still missing.
     void FindReferences() const;
+    // Whether the corner after pathCorner lies in a straight walk over the mesh.
+    bool NextCornerInStraightReach() const;
     // Before start: holds the command and returns true.
     bool DeferUntilStarted(std::function<void()> command);
     void RunCommandsReceivedBeforeStart();

@@ -101,7 +101,8 @@ bool TarvixAI::GoToCorner(const std::string& anim, float animT, float moveSpeed,
     bool arrived = false;
     if (cornersLeft() == 0) {
         arrived = HorizontalDistance(pathCorner) <= 2.0f * radius;
-    } else if (Vector3::Distance(pathCorner, transform().position()) <= radius) {
+    } else if (Vector3::Distance(pathCorner, transform().position()) <= radius &&
+               NextCornerInStraightReach()) {
         GetNextCorner();
     }
 
@@ -136,6 +137,19 @@ bool TarvixAI::GoToCorner(const std::string& anim, float animT, float moveSpeed,
     }
     navmeshAgent->Move(direction * moveSpeed * engine::Time::deltaTime());
     return arrived;
+}
+
+bool TarvixAI::NextCornerInStraightReach() const {
+    // A near corner is skipped only when the mesh lets the agent walk straight on to the one
+    // after it: round the corner of a wall, heading for the far corner would press the agent
+    // into the wall and it would walk in place.
+    engine::NavMeshWorld* world = NavWorld();
+    if (!world || cornersLeft() == 0) {
+        return true;
+    }
+    engine::NavMeshHit hit;
+    return !world->Raycast(transform().position(), cornersQueue[nextCorner], hit,
+                           navmeshAgent->areaMask, navmeshAgent->agentTypeID);
 }
 
 void TarvixAI::GetNextCorner() {

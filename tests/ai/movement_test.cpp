@@ -60,6 +60,21 @@ TEST_F(MovementTest, WalksAroundTheWallThroughTheGap) {
     EXPECT_LT(Flat(Position(), goal), 1.0f + 1e-3f);
 }
 
+// Beside the wall's end, the first corner of the way round lies within the agent's radius.
+// Walking straight for the corner after it would press the agent into the wall: it keeps
+// to the near corner until the way on is open, and then rounds the end.
+TEST_F(MovementTest, ANearCornerIsKeptWhileTheMeshBlocksTheWayToTheNext) {
+    const Vector3 goal(5, 0, 5);
+    ASSERT_TRUE(agent.navmeshAgent->Warp({-1.05f, 0, 12.2f}));
+    Run(1);
+    agent.MoveTo(goal, 3.0f, 10.0f, "Walk", 0.25f, "front", 0.0f);
+    ASSERT_GE(agent.path.corners.size(), 4u);
+    const Vector3 nearCorner = agent.path.corners[1];
+    ASSERT_LT(Vector3::Distance(nearCorner, Position()), 0.5f);
+    EXPECT_LT(Flat(agent.pathCorner, nearCorner), 1e-3f) << "the far corner is behind the wall";
+    EXPECT_GE(WalkUntilArrived(goal, 60 * 5), 0);
+}
+
 TEST_F(MovementTest, AnUnreachableGoalWithoutClosestDistanceLeavesTheAgentStanding) {
     const Vector3 start = Position();
     // No closest-point distance, or a direction other than "front": nothing to walk to.

@@ -1,5 +1,6 @@
 #include "player/desktop_controls.h"
 #include "tests/game/playground_fixture.h"
+#include "world/pause_menu.h"
 
 namespace player_test {
 namespace {
@@ -91,6 +92,42 @@ TEST_F(DesktopControlsTest, QOpensTheWheelAndANumberTakesItsGun) {
     Seconds(0.1f);
     EXPECT_TRUE(Named("Rifle").activeSelf());
     EXPECT_FALSE(Named("WeaponWheel").activeInHierarchy());
+}
+
+// The pause menu's Escape still acts while it is open; every other key waits for the game, and
+// what the keys held when it opened is let go.
+TEST_F(DesktopControlsTest, WhilePausedOnlyEscapeActsAndHeldKeysAreLetGo) {
+    const auto tap = [&](KeyCode key) {
+        input.PressKey(key);
+        Seconds(kFrame);
+        input.ReleaseKey(key);
+        Seconds(kFrame);
+    };
+    PauseMenu& pause = *Named("PauseCanvas").GetComponent<PauseMenu>();
+    input.PressKey(KeyCode::W);
+    input.PressKey(KeyCode::Q);  // the wheel button clicks when Q comes up
+    Seconds(0.2f);
+    ASSERT_GT(VirtualInput::GetAxisRaw("Vertical"), 0.5f);
+
+    tap(KeyCode::Escape);
+    ASSERT_TRUE(pause.paused());
+    EXPECT_EQ(VirtualInput::GetAxisRaw("Vertical"), 0.0f) << "the walk is let go";
+    input.ReleaseKey(KeyCode::Q);
+    Seconds(kFrame);
+    for (KeyCode key : {KeyCode::F, KeyCode::Space, KeyCode::E, KeyCode::Alpha2}) {
+        tap(key);
+    }
+    EXPECT_FALSE(Input::PunchHim);
+    EXPECT_FALSE(Named("WeaponWheel").activeInHierarchy());
+
+    tap(KeyCode::Escape);
+    ASSERT_FALSE(pause.paused());
+    Seconds(0.1f);
+    EXPECT_FALSE(Named("WeaponWheel").activeInHierarchy()) << "Q came up during the pause";
+    EXPECT_GT(VirtualInput::GetAxisRaw("Vertical"), 0.5f) << "W is still held";
+    input.ReleaseKey(KeyCode::W);
+    tap(KeyCode::F);
+    EXPECT_TRUE(Input::PunchHim);
 }
 
 TEST(DesktopControlsHints, ShortNamesForKeysAndControllerButtons) {
