@@ -11,6 +11,7 @@
 #include "vehicles/cinematic_view.h"
 #include "vehicles/crash_sound.h"
 #include "vehicles/damage.h"
+#include "vehicles/engine_revs.h"
 #include "vehicles/vehicle_assets.h"
 #include "vehicles/vehicle_model.h"
 
@@ -26,6 +27,7 @@ void RegisterVehicleComponents() {
     engine::RegisterComponent<CarDamage>();
     engine::RegisterComponent<Damage>();
     engine::RegisterComponent<CrashSound>();
+    engine::RegisterComponent<EngineRevs>();
     engine::RegisterComponent<VehicleModel>();
     RegisterVehicleAssets();
     RegisterVehicleModelAssets();
