@@ -29,6 +29,7 @@ float FlatDistance(const Vector3& a, const Vector3& b) {
 void ScriptedPlayer::Describe(engine::TypeBuilder<ScriptedPlayer>& t) {
     t.Field("punchRange", &ScriptedPlayer::punchRange)
         .Field("shootRange", &ScriptedPlayer::shootRange)
+        .Field("chaseRange", &ScriptedPlayer::chaseRange)
         .Field("armedPeriod", &ScriptedPlayer::armedPeriod)
         .Field("actionInterval", &ScriptedPlayer::actionInterval)
         .Field("tour", &ScriptedPlayer::tour);
@@ -41,13 +42,10 @@ void ScriptedPlayer::OnStart() {
 }
 
 void ScriptedPlayer::OnUpdate() {
-    for (KeyCode key : tapped_) {
-        Hold(key, false);
-    }
-    tapped_.clear();
+    keys_.ReleaseTapped();
     const auto* health = GetComponent<PlayerHealth>();
     if (health && health->dead()) {
-        ReleaseAll();
+        keys_.ReleaseAll();
         return;
     }
     const bool armedNow = std::fmod(engine::Time::time(), 2.0f * armedPeriod) >= armedPeriod;
@@ -60,30 +58,30 @@ void ScriptedPlayer::OnUpdate() {
     TarvixAI* agent = NearestLiveAgent(distance);
     const Vector3 chest = agent ? agent->transform().position() + Vector3(0, kChest, 0) : Vector3();
     if (agent && !armed_ && distance <= punchRange) {
-        Hold(KeyCode::W, false);
+        keys_.Hold(KeyCode::W, false);
         Face(chest);
         if (untilAction_ <= 0.0f) {
-            Tap(KeyCode::F);
+            keys_.Tap(KeyCode::F);
             ++punches_;
             untilAction_ = actionInterval;
         }
         return;
     }
     if (agent && armed_ && distance <= shootRange && InSight(*agent)) {
-        Hold(KeyCode::W, false);
-        Hold(KeyCode::C, true);
+        keys_.Hold(KeyCode::W, false);
+        keys_.Hold(KeyCode::C, true);
         Face(chest);
         if (untilAction_ <= 0.0f) {
-            Tap(KeyCode::R);
+            keys_.Tap(KeyCode::R);
             ++shots_;
             untilAction_ = actionInterval;
         }
         return;
     }
-    Hold(KeyCode::C, false);
-    if (agent && distance <= punchRange * 4.0f && !armed_) {
+    keys_.Hold(KeyCode::C, false);
+    if (agent && distance <= chaseRange && !armed_) {
         Face(chest);
-        Hold(KeyCode::W, true);
+        keys_.Hold(KeyCode::W, true);
         return;
     }
     Walk();
@@ -95,65 +93,30 @@ void ScriptedPlayer::Walk() {
         tourIndex_ = (tourIndex_ + 1) % tour.size();
     }
     Face(tour[tourIndex_] + Vector3(0, kChest, 0));
-    Hold(KeyCode::W, true);
+    keys_.Hold(KeyCode::W, true);
 }
 
-void ScriptedPlayer::Hold(KeyCode key, bool held) {
-    engine::InputDevices* input = engine::Input::Current();
-    const auto found = std::find(held_.begin(), held_.end(), key);
-    const bool isHeld = found != held_.end();
-    if (!input || held == isHeld) {
-        return;
-    }
-    if (held) {
-        input->PressKey(key);
-        held_.push_back(key);
-    } else {
-        input->ReleaseKey(key);
-        held_.erase(found);
-    }
-}
-
-void ScriptedPlayer::Tap(KeyCode key) {
-    Hold(key, true);
-    tapped_.push_back(key);  // released next frame: a press the game sees go down and up
-}
-
-void ScriptedPlayer::ReleaseAll() {
-    const std::vector<KeyCode> keys = held_;
-    for (KeyCode key : keys) {
-        Hold(key, false);
-    }
+void ScriptedPlayer::OnDisable() {
+    keys_.ReleaseAll();
 }
 
 void ScriptedPlayer::SwitchWeapon(bool armed) {
-    ReleaseAll();
+    keys_.ReleaseAll();
     armed_ = armed;
     // The wheel opens on this frame's Q and its entry takes the key a frame later.
-    Tap(KeyCode::Q);
+    keys_.Tap(KeyCode::Q);
     engine::Handle<ScriptedPlayer> self(this);
     const KeyCode entry = armed ? KeyCode::Alpha1 : KeyCode::Alpha3;
     StartRoutine([](engine::Handle<ScriptedPlayer> me, KeyCode key) -> engine::Routine {
         co_await engine::WaitSeconds{0.1f};
         if (me) {
-            me->Tap(key);
+            me->keys_.Tap(key);
         }
     }(self, entry));
 }
 
 void ScriptedPlayer::Face(const Vector3& point) {
-    engine::GameObject* rig = scene().Find("CameraFollow");
-    engine::GameObject* camera = scene().Find("CameraFollow/Main Camera");
-    if (!rig || !camera) {
-        return;
-    }
-    // As a drag of the touch look would: the rig turns until its camera looks at the point.
-    for (int i = 0; i < 3; ++i) {
-        const Vector3 look = point - camera->transform().position();
-        if (look.sqrMagnitude() > 1e-6f) {
-            rig->transform().SetRotation(engine::Quaternion::LookRotation(look));
-        }
-    }
+    TurnCameraRigTowards(scene(), point);
 }
 
 TarvixAI* ScriptedPlayer::NearestLiveAgent(float& distance) const {

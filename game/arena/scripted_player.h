@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "game/arena/scripted_keys.h"
 #include "platform/core/component.h"
 #include "platform/input/key_code.h"
 #include "platform/math/math.h"
@@ -20,6 +21,7 @@ class ScriptedPlayer : public engine::Component {
   public:
     float punchRange = 1.8f;            // metres to an agent at which it stops and punches
     float shootRange = 14.0f;           // metres to an agent it fires at while armed
+    float chaseRange = 7.2f;            // metres to an agent it walks up to while unarmed
     float armedPeriod = 60.0f;          // seconds: unarmed, then armed, then unarmed...
     float actionInterval = 0.5f;        // seconds between punches or shots
     std::vector<engine::Vector3> tour;  // points walked in order, round and round
@@ -28,22 +30,19 @@ class ScriptedPlayer : public engine::Component {
 
     void OnStart() override;
     void OnUpdate() override;
+    void OnDisable() override;  // lets go of every key
 
     int punches() const { return punches_; }
     int shots() const { return shots_; }
 
   private:
-    void Hold(engine::KeyCode key, bool held);
-    void Tap(engine::KeyCode key);
-    void ReleaseAll();
     void SwitchWeapon(bool armed);
     void Face(const engine::Vector3& point);
     TarvixAI* NearestLiveAgent(float& distance) const;
     bool InSight(const TarvixAI& agent) const;
     void Walk();
 
-    std::vector<engine::KeyCode> held_;
-    std::vector<engine::KeyCode> tapped_;
+    ScriptedKeys keys_;
     size_t tourIndex_ = 0;
     float untilAction_ = 0.0f;
     bool armed_ = false;

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "game/arena/arena_watch.h"
+#include "game/arena/scripted_city_tour.h"
 #include "game/arena/scripted_player.h"
 #include "game/city_scene.h"
 #include "game/combat/agent_damage.h"
@@ -22,6 +23,7 @@ bool AttachScriptedRun(engine::Scene& scene) {
     auto& script = player->AddComponent<ScriptedPlayer>();
     if (scene.buildIndex() == kCitySceneIndex) {
         script.tour = CityScriptedTour();
+        player->AddComponent<ScriptedCityTour>();
     } else {
         // In through the south gap, through the inner wall's gap, round the north half and back.
         script.tour = {{2, 0, 6},    {2, 0, 14}, {-8, 0, 20}, {4, 0, 24}, {4, 0, 33},
@@ -36,6 +38,7 @@ std::string DescribeScriptedRun(const engine::Scene& scene) {
     const auto* watch = scene.FindObjectOfType<ArenaWatch>();
     const auto* script = scene.FindObjectOfType<ScriptedPlayer>();
     const auto* health = scene.FindObjectOfType<PlayerHealth>();
+    const auto* tour = scene.FindObjectOfType<ScriptedCityTour>();
     int hitsOnAgents = 0;
     for (const AgentDamage* damage : scene.FindObjectsOfType<AgentDamage>()) {
         hitsOnAgents += damage->hitsTaken();
@@ -44,6 +47,11 @@ std::string DescribeScriptedRun(const engine::Scene& scene) {
         out << "  player       " << script->punches() << " punches, " << script->shots()
             << " shots, " << (health ? health->deaths() : 0) << " deaths; agents hit "
             << hitsOnAgents << " times\n";
+    }
+    if (tour) {
+        out << "  tour         " << tour->DescribeSteps() << "\n";
+        out << "  objects      " << tour->objectsAtStart() << " at the start, "
+            << tour->objectsAtMost() << " at most\n";
     }
     if (watch) {
         out << "  agents       " << watch->agentsSeen() << " watched, " << watch->stalls()

@@ -102,13 +102,14 @@ TEST(CityHeadless, ShortRunLoadsCleanlyAndIsSummarised) {
 
 namespace {
 
-// The scripted player walks the guards' pavement and fights: no stall, no non-finite pose, no
-// agent off the mesh outside a ragdoll, and the scene's object count stays bounded.
-TEST(CityRun, AShortScriptedRunFightsWithoutStallsOrLostAgents) {
+// The scripted player fights, dials a car and gets in and out, then takes a parked car down
+// the street and gets out: every step of the tour is done, with no stall, no non-finite pose,
+// no agent off the mesh outside a ragdoll, and a bounded object count.
+TEST(CityRun, AShortScriptedRunTakesTheWholeTourWithoutStallsOrLostAgents) {
     game::RunOptions options;
     options.headless = true;
     options.scene = 1;
-    options.seconds = 20.0f;
+    options.seconds = 30.0f;
     options.seed = 3;
     options.scriptedPlayer = true;
     const game::RunSummary summary = game::RunHeadless(options);
@@ -119,6 +120,8 @@ TEST(CityRun, AShortScriptedRunFightsWithoutStallsOrLostAgents) {
         << text;
     EXPECT_NE(text.find("attack "), std::string::npos) << "agents fight the scripted player\n"
                                                        << text;
+    EXPECT_NE(text.find("  tour         fight done"), std::string::npos) << text;
+    EXPECT_EQ(text.find("NOT done"), std::string::npos) << text;
     EXPECT_LT(summary.objects, 4000u) << text;
 }
 
