@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/core/argument.h"
 #include "platform/core/field_names.h"
@@ -16,6 +17,18 @@ class Scene;
 class Collider;
 struct Collision;
 
+// The contact calls a component may take, as bits: the physics world calls only the
+// components whose type overrides the call (see ContactCallsOf).
+enum ContactCall : uint8_t {
+    kCollisionBeginCall = 1u << 0,
+    kCollisionStayCall = 1u << 1,
+    kCollisionEndCall = 1u << 2,
+    kTriggerBeginCall = 1u << 3,
+    kTriggerStayCall = 1u << 4,
+    kTriggerEndCall = 1u << 5,
+    kEveryContactCall = 0x3F,
+};
+
 // Base of every component: attached to one scene object, enabled or disabled, and called by the
 // engine at the fixed points of the frame. A component is live (receives updates) while it is
 // enabled and its object is active in the hierarchy.
@@ -30,6 +43,9 @@ class Component : public Object {
     const std::string& name() const;
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;
+
+    // The contact calls this component's type overrides (ContactCall bits).
+    uint8_t contactCalls() const { return contactCalls_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -80,11 +96,46 @@ class Component : public Object {
     friend class GameObject;
     friend class Scene;
     GameObject* gameObject_ = nullptr;
+    uint64_t attachOrder_ = 0;  // rises with each attachment; 0 for the transform
+    uint8_t contactCalls_ = kEveryContactCall;
     bool enabled_ = true;
     bool live_ = false;
     bool created_ = false;
     bool started_ = false;
     bool destroyed_ = false;
 };
+
+namespace detail {
+// True when T takes the call as Component declares it (it does not override it). A call that
+// T overrides out of reach (privately) counts as overridden.
+#define SANDBOX_INHERITS_CONTACT_CALL(Call, Parameter)                               \
+    requires {                                                                       \
+        requires std::is_same_v<decltype(&T::Call), void (Component::*)(Parameter)>; \
+    }
+template <class T>
+constexpr uint8_t ContactCallsOf() {
+    uint8_t calls = 0;
+    if constexpr (!SANDBOX_INHERITS_CONTACT_CALL(OnCollisionBegin, const Collision&)) {
+        calls |= kCollisionBeginCall;
+    }
+    if constexpr (!SANDBOX_INHERITS_CONTACT_CALL(OnCollisionStay, const Collision&)) {
+        calls |= kCollisionStayCall;
+    }
+    if constexpr (!SANDBOX_INHERITS_CONTACT_CALL(OnCollisionEnd, const Collision&)) {
+        calls |= kCollisionEndCall;
+    }
+    if constexpr (!SANDBOX_INHERITS_CONTACT_CALL(OnTriggerBegin, Collider&)) {
+        calls |= kTriggerBeginCall;
+    }
+    if constexpr (!SANDBOX_INHERITS_CONTACT_CALL(OnTriggerStay, Collider&)) {
+        calls |= kTriggerStayCall;
+    }
+    if constexpr (!SANDBOX_INHERITS_CONTACT_CALL(OnTriggerEnd, Collider&)) {
+        calls |= kTriggerEndCall;
+    }
+    return calls;
+}
+#undef SANDBOX_INHERITS_CONTACT_CALL
+}  // namespace detail
 
 }  // namespace engine

@@ -9,6 +9,7 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
     auto transform = std::make_unique<Transform>();
     transform_ = transform.get();
     transform->gameObject_ = this;
+    transform->contactCalls_ = detail::ContactCallsOf<Transform>();
     components_.push_back(std::move(transform));
 }
 
@@ -41,8 +42,35 @@ void GameObject::RefreshActiveInHierarchy() {
     }
 }
 
+namespace {
+uint64_t componentChanges = 0;
+}  // namespace
+
+Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
+    // Only the exact type's own declaration says which calls it overrides.
+    const TypeInfo& type = component->type();
+    const bool exact = type.exactType && *type.exactType == typeid(*component);
+    component->contactCalls_ = exact ? type.contactCalls : uint8_t{kEveryContactCall};
+    Component& added = *component;
+    Attach(std::move(component));
+    return added;
+}
+
+void GameObject::ComponentsChanged() {
+    componentsVersion_ = ++componentChanges;
+}
+
+void GameObject::RecountContactCalls() {
+    contactCalls_ = 0;
+    for (const auto& component : components_) {
+        contactCalls_ |= component->contactCalls_;
+    }
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->gameObject_ = this;
+    contactCalls_ |= component->contactCalls_;
+    ComponentsChanged();
     Component& attached = *component;
     components_.push_back(std::move(component));
     scene_->Register(attached);

@@ -42,15 +42,12 @@ class GameObject : public Object {
     T& AddComponent() {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>();
+        component->contactCalls_ = detail::ContactCallsOf<T>();
         T& added = *component;
         Attach(std::move(component));
         return added;
     }
-    Component& AddComponent(std::unique_ptr<Component> component) {
-        Component& added = *component;
-        Attach(std::move(component));
-        return added;
-    }
+    Component& AddComponent(std::unique_ptr<Component> component);
 
     template <class T>
     T* GetComponent() const {
@@ -128,11 +125,20 @@ class GameObject : public Object {
 
     bool destroyed() const { return destroyed_; }
 
+    // The contact calls (ContactCall bits) that some component here overrides, a superset
+    // while a destroyed component waits to be removed: nothing here hears contacts when 0.
+    uint8_t contactCalls() const { return contactCalls_; }
+    // Changes whenever a component is added here or destroyed: a system that caches a lookup
+    // on this object compares it with the value it last saw.
+    uint64_t componentsVersion() const { return componentsVersion_; }
+
   private:
     friend class Scene;
     friend class Transform;
     void Attach(std::unique_ptr<Component> component);
     void RefreshActiveInHierarchy();
+    void ComponentsChanged();
+    void RecountContactCalls();
     template <class T>
     void AppendComponents(std::vector<T*>& found) const {
         for (const auto& component : components_) {
@@ -179,6 +185,8 @@ class GameObject : public Object {
     bool persistent_ = false;
     bool destroyed_ = false;
     bool creationDeferred_ = false;
+    uint8_t contactCalls_ = 0;
+    uint64_t componentsVersion_ = 0;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -6,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -53,6 +55,10 @@ class TypeInfo {
     void* (*fromComponent)(Component*) = nullptr;
     // Creates a new instance (concrete components only).
     std::unique_ptr<Component> (*create)() = nullptr;
+    // The contact calls the type overrides (ContactCall bits; components only), and the C++
+    // type they were found on: a subclass that declares no type of its own may override more.
+    uint8_t contactCalls = 0x3F;
+    const std::type_info* exactType = nullptr;
 
     // Searches this type and then its bases; `owner` receives the declaring type.
     const FieldInfo* FindField(std::string_view fieldName, const TypeInfo** owner = nullptr) const;
@@ -170,12 +176,17 @@ const TypeInfo& GroupType(const char* name) {
 }
 
 namespace detail {
+template <class T>
+constexpr uint8_t ContactCallsOf();
+
 template <class T, class Base>
 TypeInfo BuildComponentType(const char* name, const TypeInfo* base) {
     TypeInfo info;
     info.name = name;
     info.base = base;
     info.fromComponent = [](Component* component) -> void* { return static_cast<T*>(component); };
+    info.contactCalls = ContactCallsOf<T>();
+    info.exactType = &typeid(T);
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     }

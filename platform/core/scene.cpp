@@ -44,6 +44,7 @@ Scene::~Scene() {
         FinishRoutine(*routine);
     }
     routines_.clear();
+    typeLists_.clear();
     objects_.clear();
     while (!systems_.empty()) {
         systems_.pop_back();
@@ -70,6 +71,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
 }
 
 void Scene::Register(GameObject& object) {
+    AddToTypeLists(object.transform());
     if (deferDepth_ > 0) {
         object.creationDeferred_ = true;
         deferredObjects_.emplace_back(&object);
@@ -77,6 +79,8 @@ void Scene::Register(GameObject& object) {
 }
 
 void Scene::Register(Component& component) {
+    component.attachOrder_ = nextAttachOrder_++;
+    AddToTypeLists(component);
     updateOrder_.push_back(&component);
     RefreshLive(component);
 }
@@ -171,6 +175,64 @@ std::vector<GameObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
         }
     }
     return found;
+}
+
+// ---------------------------------------------------------------- per-type lists
+
+detail::TypeListEntry Scene::ListEntryOf(Component& component, void* typed) {
+    return detail::TypeListEntry{component.gameObject().instanceId(), component.attachOrder_,
+                                 &component, typed};
+}
+
+namespace {
+bool ListedBefore(const detail::TypeListEntry& a, const detail::TypeListEntry& b) {
+    return a.objectOrder != b.objectOrder ? a.objectOrder < b.objectOrder
+                                          : a.componentOrder < b.componentOrder;
+}
+}  // namespace
+
+const detail::TypeList& Scene::TypeListFor(std::type_index type, void* (*cast)(Component*)) const {
+    std::unique_ptr<detail::TypeList>& list = typeLists_[type];
+    if (list) {
+        return *list;
+    }
+    list = std::make_unique<detail::TypeList>();
+    list->cast = cast;
+    // Objects are listed in creation order and components in attachment order, so the walk
+    // yields the entries sorted.
+    for (const auto& object : objects_) {
+        for (const auto& component : object->components_) {
+            if (void* typed = cast(component.get())) {
+                list->entries.push_back(ListEntryOf(*component, typed));
+            }
+        }
+    }
+    return *list;
+}
+
+void Scene::AddToTypeLists(Component& component) {
+    for (auto& [type, list] : typeLists_) {
+        void* typed = list->cast(&component);
+        if (!typed) {
+            continue;
+        }
+        const detail::TypeListEntry entry = ListEntryOf(component, typed);
+        std::vector<detail::TypeListEntry>& entries = list->entries;
+        if (entries.empty() || ListedBefore(entries.back(), entry)) {
+            entries.push_back(entry);  // the common case: a component of the newest object
+        } else {
+            entries.insert(std::lower_bound(entries.begin(), entries.end(), entry, ListedBefore),
+                           entry);
+        }
+    }
+}
+
+void Scene::PurgeTypeLists() {
+    for (auto& [type, list] : typeLists_) {
+        std::erase_if(list->entries, [](const detail::TypeListEntry& entry) {
+            return entry.component->destroyed_ || entry.component->gameObject_->destroyed_;
+        });
+    }
 }
 
 // ---------------------------------------------------------------- destruction
@@ -275,6 +337,7 @@ void Scene::DestroyObjectNow(GameObject& object) {
                 Guarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
             }
             component->destroyed_ = true;
+            member->ComponentsChanged();
             StopRoutines(*component);
             CancelCalls(*component);
         }
@@ -294,11 +357,13 @@ void Scene::DestroyComponentNow(Component& component) {
         Guarded(component, "OnDestroy", [&] { component.OnDestroy(); });
     }
     component.destroyed_ = true;
+    component.gameObject_->ComponentsChanged();
     StopRoutines(component);
     CancelCalls(component);
 }
 
 void Scene::PurgeDestroyed() {
+    PurgeTypeLists();
     auto isGone = [](Component* component) { return component && component->destroyed_; };
     if (iteratingComponents_) {
         std::replace_if(updateOrder_.begin(), updateOrder_.end(), isGone, nullptr);
@@ -307,9 +372,10 @@ void Scene::PurgeDestroyed() {
                       [&](Component* component) { return !component || isGone(component); });
     }
     for (auto& object : objects_) {
-        if (!object->destroyed_) {
+        if (!object->destroyed_ &&
             std::erase_if(object->components_,
-                          [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+                          [](const std::unique_ptr<Component>& c) { return c->destroyed_; })) {
+            object->RecountContactCalls();
         }
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });

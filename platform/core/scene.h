@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/game_object.h"
@@ -14,6 +16,20 @@ namespace engine {
 
 // Builds a scene's objects into an empty scene; returns false (after logging why) to refuse.
 using SceneBuilder = std::function<bool(Scene&)>;
+
+namespace detail {
+// One component in a per-type list, keyed by its object's creation and its own attachment.
+struct TypeListEntry {
+    uint64_t objectOrder = 0;
+    uint64_t componentOrder = 0;
+    Component* component = nullptr;
+    void* typed = nullptr;  // the component as the list's type
+};
+struct TypeList {
+    void* (*cast)(Component*) = nullptr;  // the component as the list's type, or nullptr
+    std::vector<TypeListEntry> entries;   // sorted by (objectOrder, componentOrder)
+};
+}  // namespace detail
 
 // The scenes of the game by build index (0 the menu, 1 the game).
 namespace SceneList {
@@ -49,13 +65,15 @@ class Scene {
     GameObject* Find(std::string_view nameOrPath) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
+    // Components of type T (or derived from it) on live objects, active ones only unless
+    // asked, in the order of the objects' creation and then of the components on each. Served
+    // from a per-type list that the scene keeps as components come and go, so a call costs
+    // the number of such components, not the number of objects.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (const auto& object : objects_) {
-            if (!object->destroyed_ && (includeInactive || object->activeInHierarchy())) {
-                if (T* found = object->GetComponent<T>()) {
-                    return found;
-                }
+        for (const detail::TypeListEntry& entry : TypeListOf<T>().entries) {
+            if (Findable(entry, includeInactive)) {
+                return static_cast<T*>(entry.typed);
             }
         }
         return nullptr;
@@ -63,12 +81,28 @@ class Scene {
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> found;
-        for (const auto& object : objects_) {
-            if (!object->destroyed_ && (includeInactive || object->activeInHierarchy())) {
-                object->AppendComponents(found);
+        FindObjectsOfType(found, includeInactive);
+        return found;
+    }
+    // The same into `found`, cleared first: a caller that keeps its vector reuses its capacity.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& found, bool includeInactive = false) const {
+        found.clear();
+        for (const detail::TypeListEntry& entry : TypeListOf<T>().entries) {
+            if (Findable(entry, includeInactive)) {
+                found.push_back(static_cast<T*>(entry.typed));
             }
         }
-        return found;
+    }
+    // Calls `visit(T&)` for each of them, in the same order, without a list. `visit` must not
+    // add or destroy components.
+    template <class T, class Visit>
+    void ForEachObjectOfType(Visit&& visit, bool includeInactive = false) const {
+        for (const detail::TypeListEntry& entry : TypeListOf<T>().entries) {
+            if (Findable(entry, includeInactive)) {
+                visit(*static_cast<T*>(entry.typed));
+            }
+        }
     }
 
     // Systems, found by type; GetSystem gives nullptr when absent.
@@ -159,6 +193,21 @@ class Scene {
 
     void Register(GameObject& object);
     void Register(Component& component);
+    template <class T>
+    const detail::TypeList& TypeListOf() const {
+        return TypeListFor(
+            typeid(T), [](Component* component) -> void* { return dynamic_cast<T*>(component); });
+    }
+    // The list of one type, built by a walk over the scene on its first use.
+    const detail::TypeList& TypeListFor(std::type_index type, void* (*cast)(Component*)) const;
+    static detail::TypeListEntry ListEntryOf(Component& component, void* typed);
+    void AddToTypeLists(Component& component);
+    void PurgeTypeLists();
+    static bool Findable(const detail::TypeListEntry& entry, bool includeInactive) {
+        const GameObject& object = *entry.component->gameObject_;
+        return !entry.component->destroyed_ && !object.destroyed_ &&
+               (includeInactive || object.activeInHierarchy_);
+    }
     void RunCreation(GameObject& object);
     void RefreshLive(Component& component);
     void RefreshLiveAll(GameObject& object);
@@ -189,6 +238,8 @@ class Scene {
     std::vector<Handle<Component>> pendingStart_;
     std::vector<std::unique_ptr<System>> systems_;
     std::map<std::type_index, System*> systemIndex_;
+    mutable std::unordered_map<std::type_index, std::unique_ptr<detail::TypeList>> typeLists_;
+    uint64_t nextAttachOrder_ = 1;
     std::vector<ScheduledCall> calls_;
     std::vector<std::unique_ptr<RunningRoutine>> routines_;
     std::vector<PendingDestroy> pendingDestroy_;

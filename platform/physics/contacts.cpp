@@ -37,22 +37,58 @@ Vector3 VelocityOf(const ColliderState& state) {
     return Vector3::zero();
 }
 
-// The components that hear about a collider's contacts, as handles, since each call may
+// The contact call an event makes.
+uint8_t CallOf(ContactPhase phase, bool trigger) {
+    switch (phase) {
+        case ContactPhase::Begin:
+            return trigger ? kTriggerBeginCall : kCollisionBeginCall;
+        case ContactPhase::Stay:
+            return trigger ? kTriggerStayCall : kCollisionStayCall;
+        case ContactPhase::End:
+            break;
+    }
+    return trigger ? kTriggerEndCall : kCollisionEndCall;
+}
+
+// The contact calls overridden on a collider's object and on its body's object: a superset
+// of what hears the collider's contacts.
+uint8_t CallsHeardBy(const Collider& collider) {
+    const GameObject& own = collider.gameObject();
+    uint8_t calls = own.contactCalls();
+    const Rigidbody* body = collider.attachedRigidbody();
+    if (body && &body->gameObject() != &own) {
+        calls |= body->gameObject().contactCalls();
+    }
+    return calls;
+}
+
+// The components that take `call` for a collider's contacts, as handles, since each call may
 // destroy or disable anything.
-void Receivers(Collider& collider, std::vector<Component*>& scratch,
+void AddReceivers(const GameObject& object, uint8_t call, std::vector<Component*>& scratch,
+                  std::vector<Handle<Component>>& out) {
+    object.GetComponents(scratch);
+    for (Component* component : scratch) {
+        if (component->contactCalls() & call) {
+            out.emplace_back(component);
+        }
+    }
+}
+void Receivers(Collider& collider, uint8_t call, std::vector<Component*>& scratch,
                std::vector<Handle<Component>>& out) {
     out.clear();
     GameObject& own = collider.gameObject();
-    own.GetComponents(scratch);
-    for (Component* component : scratch) {
-        out.emplace_back(component);
-    }
+    AddReceivers(own, call, scratch, out);
     Rigidbody* body = collider.attachedRigidbody();
     if (body && &body->gameObject() != &own) {
-        body->gameObject().GetComponents(scratch);
-        for (Component* component : scratch) {
-            out.emplace_back(component);
-        }
+        AddReceivers(body->gameObject(), call, scratch, out);
+    }
+}
+
+void Arm(ContactEvent& event) {
+    if (!event.armed) {
+        event.a = Handle<Collider>(event.stateA->owner);
+        event.b = Handle<Collider>(event.stateB->owner);
+        event.armed = true;
     }
 }
 
@@ -150,11 +186,16 @@ void WorldState::DispatchContacts() {
     events.clear();
     auto add = [&events](ContactPhase phase, const ContactRecord& record) {
         const bool withPoints = phase != ContactPhase::End;
-        events.push_back(ContactEvent{phase, record.trigger, Handle<Collider>(record.a->owner),
-                                      Handle<Collider>(record.b->owner), VelocityOf(*record.a),
-                                      VelocityOf(*record.b), record.impulse,
-                                      withPoints ? record.firstPoint : 0u,
-                                      withPoints ? record.pointCount : 0u});
+        ContactEvent& event = events.emplace_back();
+        event.phase = phase;
+        event.trigger = record.trigger;
+        event.stateA = record.a;
+        event.stateB = record.b;
+        event.velocityA = VelocityOf(*record.a);
+        event.velocityB = VelocityOf(*record.b);
+        event.impulse = record.impulse;
+        event.firstPoint = withPoints ? record.firstPoint : 0u;
+        event.pointCount = withPoints ? record.pointCount : 0u;
     };
     size_t p = 0, c = 0;
     while (p < previousContacts.size() || c < currentContacts.size()) {
@@ -175,25 +216,45 @@ void WorldState::DispatchContacts() {
     if (!scene) {
         return;
     }
-    for (size_t i = 0; i < events.size(); ++i) {
-        const ContactEvent event = events[i];  // a copy: callbacks may add colliders
+    delivering = true;
+    for (nextEvent = 0; nextEvent < events.size(); ++nextEvent) {
+        ContactEvent& waiting = events[nextEvent];
+        const uint8_t call = CallOf(waiting.phase, waiting.trigger);
+        // Unarmed, the states are alive: no collider has left the world since delivery began.
+        if (!waiting.armed &&
+            !((CallsHeardBy(*waiting.stateA->owner) | CallsHeardBy(*waiting.stateB->owner)) &
+              call)) {
+            continue;
+        }
+        Arm(waiting);
+        const ContactEvent event = waiting;  // a copy: callbacks may add colliders
         Collider* a = event.a.get();
         Collider* b = event.b.get();
-        if (a && b) {
+        if (a && b && (CallsHeardBy(*a) & call)) {
             Deliver(*scene, event, *a, *b, true);
         }
         a = event.a.get();
         b = event.b.get();
-        if (a && b) {
+        if (a && b && (CallsHeardBy(*b) & call)) {
             Deliver(*scene, event, *b, *a, false);
         }
+    }
+    delivering = false;
+}
+
+void WorldState::ArmWaitingEvents() {
+    if (!delivering) {
+        return;
+    }
+    for (size_t i = nextEvent; i < eventScratch.size(); ++i) {
+        Arm(eventScratch[i]);
     }
 }
 
 void WorldState::Deliver(Scene& scene, const ContactEvent& event, Collider& self, Collider& other,
                          bool selfIsA) {
     std::vector<Handle<Component>>& receivers = receiverScratch;
-    Receivers(self, componentScratch, receivers);
+    Receivers(self, CallOf(event.phase, event.trigger), componentScratch, receivers);
     if (event.trigger) {
         Handle<Collider> otherHandle(other);
         for (const Handle<Component>& handle : receivers) {
@@ -201,6 +262,7 @@ void WorldState::Deliver(Scene& scene, const ContactEvent& event, Collider& self
             if (!component || !otherHandle) {
                 continue;
             }
+            ++contactCallsMade;
             switch (event.phase) {
                 case ContactPhase::Begin:
                     scene.Guarded(*component, "OnTriggerBegin",
@@ -232,6 +294,7 @@ void WorldState::Deliver(Scene& scene, const ContactEvent& event, Collider& self
         if (!component) {
             continue;
         }
+        ++contactCallsMade;
         switch (event.phase) {
             case ContactPhase::Begin:
                 scene.Guarded(*component, "OnCollisionBegin",

@@ -137,7 +137,12 @@ void WorldState::ResetJointsOf(const BodyState& body) {
 void WorldState::RefreshJoints() {
     for (JointState* state : joints) {
         CharacterJoint& joint = *state->owner;
-        Rigidbody* own = joint.GetComponent<Rigidbody>();
+        const uint64_t components = joint.gameObject().componentsVersion();
+        if (state->ownBodySeen != components) {
+            state->ownBodySeen = components;
+            state->ownBody = joint.GetComponent<Rigidbody>();
+        }
+        Rigidbody* own = state->ownBody;
         Rigidbody* other = joint.connectedBody.get();
         const bool ready = own && other && own != other && StateOf(*own).world == this &&
                            StateOf(*other).world == this;

@@ -158,6 +158,8 @@ struct JointState {
     std::unique_ptr<btTypedConstraint> constraint;
     const Rigidbody* own = nullptr;  // the bodies it was built between
     const Rigidbody* other = nullptr;
+    Rigidbody* ownBody = nullptr;  // its object's body, found again when its components change
+    uint64_t ownBodySeen = 0;      // the object's componentsVersion() when ownBody was found
 };
 
 // One collider pair touching in a step.
@@ -172,12 +174,17 @@ struct ContactRecord {
 
 enum class ContactPhase : uint8_t { Begin, Stay, End };
 
-// A contact event waiting for delivery, holding handles so that callbacks may destroy or
-// disable anything.
+// A contact event waiting for delivery. It names its colliders by their states while no
+// collider has left the world since the step's delivery began; the first one to leave arms
+// every event still waiting with handles, so that callbacks may destroy or disable anything.
+// Taking handles only then keeps an event whose objects hear nothing as cheap as a record.
 struct ContactEvent {
     ContactPhase phase = ContactPhase::Begin;
     bool trigger = false;
-    Handle<Collider> a;
+    bool armed = false;
+    ColliderState* stateA = nullptr;  // until armed
+    ColliderState* stateB = nullptr;
+    Handle<Collider> a;  // once armed
     Handle<Collider> b;
     Vector3 velocityA;
     Vector3 velocityB;
@@ -223,6 +230,9 @@ struct WorldState {
     std::vector<ContactPoint> gatheredPoints;  // manifold by manifold, before merging
     std::vector<ContactRecord> mergedContacts;
     std::vector<ContactEvent> eventScratch;
+    size_t nextEvent = 0;  // the event being delivered; those after it still wait
+    bool delivering = false;
+    uint64_t contactCallsMade = 0;  // calls on components so far, for tests and benchmarks
     std::vector<Component*> componentScratch;
     std::vector<Handle<Component>> receiverScratch;  // reused by each delivery
     Collision collisionScratch;
@@ -277,6 +287,8 @@ struct WorldState {
     void ClampFastBodies();
     void CollectContacts();
     void DispatchContacts();
+    // Gives every waiting event handles: called before a collider or body leaves the world.
+    void ArmWaitingEvents();
     void Deliver(Scene& scene, const ContactEvent& event, Collider& self, Collider& other,
                  bool selfIsA);
 

@@ -217,6 +217,7 @@ void WorldState::RemoveCollider(Collider& collider) {
     if (state.world != this) {
         return;
     }
+    ArmWaitingEvents();
     Detach(state);
     colliders.erase(std::find(colliders.begin(), colliders.end(), &state));
     state.shape.reset();
@@ -266,6 +267,7 @@ void WorldState::RemoveBody(Rigidbody& rigidbody) {
     if (body.world != this) {
         return;
     }
+    ArmWaitingEvents();
     body.velocity = FromBt(body.body->getLinearVelocity());
     body.angularVelocity = FromBt(body.body->getAngularVelocity());
     body.world = nullptr;  // no longer a candidate for joints and colliders

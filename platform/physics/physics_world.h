@@ -20,7 +20,8 @@ struct WorldState;
 // forces, runs one simulation step of the fixed step's length, writes dynamic poses back to
 // transforms and then calls the contact and trigger callbacks of that step (begin, stay,
 // end; in a deterministic order) on every component, enabled or not, of the two colliders'
-// objects and of their rigid bodies' objects. Collision callbacks need a simulated body on
+// objects and of their rigid bodies' objects whose type overrides the call (Component::
+// contactCalls): contacts between objects where nothing listens cost no call. Collision callbacks need a simulated body on
 // one side; trigger callbacks a body or character controller. A collider that leaves the
 // world (disabled, destroyed) ends its contacts without end calls. Colliders and bodies join
 // from their enable calls; a scene without a PhysicsWorld simply has no physics.

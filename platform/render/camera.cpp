@@ -87,19 +87,19 @@ Camera* Camera::main() {
     if (!scene) {
         return nullptr;
     }
+    Camera* tagged = nullptr;
     Camera* lowest = nullptr;
-    for (Camera* camera : scene->FindObjectsOfType<Camera>()) {
-        if (!camera->isActiveAndEnabled()) {
-            continue;
+    scene->ForEachObjectOfType<Camera>([&](Camera& camera) {
+        if (tagged || !camera.isActiveAndEnabled()) {
+            return;
         }
-        if (camera->CompareTag("MainCamera")) {
-            return camera;
+        if (camera.CompareTag("MainCamera")) {
+            tagged = &camera;
+        } else if (!lowest || camera.depth < lowest->depth) {
+            lowest = &camera;
         }
-        if (!lowest || camera->depth < lowest->depth) {
-            lowest = camera;
-        }
-    }
-    return lowest;
+    });
+    return tagged ? tagged : lowest;
 }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
