@@ -30,24 +30,29 @@ void RegisterEverything() {
     Log::SetStderrEnabled(false);
 }
 
-// One contact's denting of the car template's body (full-size box mesh, every vertex tested).
+// One contact's denting of the car template's body and lamps (every vertex tested).
 void BM_DentCarBody(benchmark::State& state) {
     RegisterEverything();
     TimeState::Get().Reset();
     Random::Seed(3);
     Scene scene;
-    GameObject& car = scene.CreateObject("Car");
-    MeshFilter& filter = car.AddComponent<MeshFilter>();
-    filter.sharedMesh = AssetLibrary<Mesh>::Find("Vehicle Car Body");
-    Damage& damage = car.AddComponent<Damage>();
+    scene.AddSystem<PhysicsWorld>();
+    scene.AddSystem<AnimationSystem>();
+    scene.AddSystem<AudioMixer>();
+    GameObject& car = *Template::FromFile("templates/car.json")
+                           ->Instantiate(scene, Vector3::zero(), Quaternion::identity());
+    Damage& damage = *car.GetComponent<Damage>();
     damage.maxMoveDelta = 0.0f;  // the same work each time without changing the mesh
-    damage.demolutionRange = 0.9f;
     scene.Run(1);
     for (auto _ : state) {
         damage.OnMeshForce(Vector3(0.9f, 0.2f, 1.5f), 0.5f);
         benchmark::ClobberMemory();
     }
-    state.counters["vertices"] = static_cast<double>(filter.mesh()->vertices.size());
+    size_t vertices = 0;
+    for (const Handle<MeshFilter>& filter : damage.meshfilters) {
+        vertices += filter->mesh()->vertices.size();
+    }
+    state.counters["vertices"] = static_cast<double>(vertices);
 }
 BENCHMARK(BM_DentCarBody);
 

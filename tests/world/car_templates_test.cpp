@@ -10,6 +10,7 @@
 #include "vehicles/automatic_brakes.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_door.h"
+#include "vehicles/vehicle_model.h"
 
 namespace world_test {
 namespace {
@@ -121,6 +122,37 @@ TEST_F(CarTemplatesTest, ThePoliceLightsFlickerAndTheTaxiSignGlows) {
     EXPECT_GE(intensities.size(), 8u) << "a new intensity every 0.15 s";
     EXPECT_GT(brightest, 0.5f);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
+}
+
+// A shot at the cabin hits the car: from above onto the roof, and across at window height,
+// where the body's box alone stops short.
+TEST_F(CarTemplatesTest, TheCollidersCoverTheCabin) {
+    std::vector<std::string> files = {"templates/car.json", "templates/car_van.json"};
+    for (const std::string& kind : kKinds) {
+        files.push_back("templates/car_" + kind + ".json");
+    }
+    float x = 0.0f;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        GameObject& car = Spawn(file, {x, 1, 0});
+        x += 10.0f;
+        Frames(1);
+        const Transform& root = car.transform();
+        const CarShape& shape = car.GetComponent<VehicleModel>()->shape;
+        const float middle =
+            (shape.cabinFront + shape.cabinRear + shape.roofFront + shape.roofRear) * 0.25f;
+        const Rigidbody* body = car.GetComponent<Rigidbody>();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(root.TransformPoint({0, shape.roof + 2, middle}), -root.up(),
+                                     hit, 5.0f, LayerMask::All(), QueryTriggers::Ignore));
+        EXPECT_EQ(hit.rigidbody, body);
+        EXPECT_NEAR(hit.distance, 2.0f, 0.05f) << "stopped by the roof";
+        const float windows = (shape.waist + shape.roof) * 0.5f;
+        ASSERT_TRUE(Physics::Raycast(root.TransformPoint({3, windows, middle}), -root.right(), hit,
+                                     6.0f, LayerMask::All(), QueryTriggers::Ignore));
+        EXPECT_EQ(hit.rigidbody, body);
+        EXPECT_NEAR(hit.distance, 3.0f - shape.width * 0.5f, 0.12f) << "stopped by the side";
+    }
 }
 
 }  // namespace
