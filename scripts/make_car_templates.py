@@ -159,14 +159,15 @@ def model(car, outline, paint, cargo, own_children):
             part["position"][1] = round(roof + part["scale"][1] / 2, 4)
             part["position"][2] = round(roof_z, 4)
     car["children"] = [c for c in car["children"] if c["name"] not in RETIRED]
-    put_child(car, {"name": "Lamps", "id": "lamps", "position": [0, 0, 0], "components": [
+    # The lamps go out with the live body when the car blows up.
+    body["children"] = [{"name": "Lamps", "id": "lamps", "position": [0, 0, 0], "components": [
         {"type": "MeshFilter"},
-        {"type": "MeshRenderer", "materials": ["Vehicle Lamps"], "castShadows": False}]},
-        own_children)
+        {"type": "MeshRenderer", "materials": ["Vehicle Lamps"], "castShadows": False}]}]
+    car["children"] = [c for c in car["children"] if c["name"] != "Lamps"]
     inset = 0.05
     put_child(car, box_collider(
         "CabinCollider", [-half + inset, waist, outline["cabinRear"]],
-        [half - inset, roof, outline["cabinFront"]]), own_children + 1)
+        [half - inset, roof, outline["cabinFront"]]), own_children)
     if outline.get("cargoTop", 0) > waist:
         put_child(car, box_collider(
             "CargoCollider", [-half, waist, -outline["length"] / 2],

@@ -1,5 +1,6 @@
 #include "vehicles/vehicle_model.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -107,6 +108,23 @@ void Show(engine::MeshFilter& filter, const std::shared_ptr<Mesh>& mesh,
     }
 }
 
+// Whether the outline can be built: finite, in order (floor below waist below roof, the roof
+// no longer than the cabin's base) and of a vehicle's size, so the face grids stay small.
+bool Buildable(const CarShape& s) {
+    constexpr float kLargest = 30.0f;  // metres
+    for (float value : {s.length, s.width, s.floor, s.waist, s.roof, s.cabinFront, s.cabinRear,
+                        s.roofFront, s.roofRear, s.cargoFront, s.cargoTop}) {
+        if (!std::isfinite(value) || std::fabs(value) > kLargest) {
+            return false;
+        }
+    }
+    const float front = s.length * 0.5f;
+    const auto within = [front](float z) { return z >= -front && z <= front; };
+    return s.length > 0.5f && s.width > 0.3f && s.floor < s.waist && s.waist < s.roof &&
+           s.cabinRear < s.cabinFront && s.roofRear <= s.roofFront && within(s.cabinFront) &&
+           within(s.cabinRear) && within(s.roofFront) && within(s.roofRear) && within(s.cargoFront);
+}
+
 }  // namespace
 
 std::vector<WheelArch> VehicleModel::Arches() const {
@@ -121,6 +139,11 @@ std::vector<WheelArch> VehicleModel::Arches() const {
 }
 
 void VehicleModel::OnCreate() {
+    if (style == VehicleStyle::Car && !Buildable(shape)) {
+        engine::Log::Error("VehicleModel on \"" + gameObject().name() +
+                           "\": the shape cannot be built (out of order or out of range)");
+        return;
+    }
     const BuiltModel& model = Model(*this, Arches());
     Show(engine::Require(Body), model.meshes.body, model.material);
     Show(engine::Require(Lamps), model.meshes.lamps, nullptr);

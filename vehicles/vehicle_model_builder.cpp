@@ -136,12 +136,23 @@ constexpr int kBodyCells = static_cast<int>(BodyCell::Count);
 constexpr int kLampCells = static_cast<int>(LampCell::Count);
 constexpr int kWheelCells = static_cast<int>(WheelCell::Count);
 
+struct CarFrame {
+    float halfWidth, front, rear, noseTop, tailTop;
+};
+
+CarFrame FrameOf(const CarShape& shape) {
+    const float nose = shape.cargoTop > shape.waist ? 0.05f : 0.15f;
+    return {shape.width * 0.5f, shape.length * 0.5f, -shape.length * 0.5f,
+            shape.length * 0.5f - nose, -shape.length * 0.5f + 0.08f};
+}
+
 // The opening in the body's side over one wheel, along z, up to `top`.
 struct Opening {
     float rear, front, top;
 };
 
 std::vector<Opening> Openings(const CarShape& shape, const std::vector<WheelArch>& arches) {
+    const CarFrame frame = FrameOf(shape);
     std::vector<Opening> openings;
     for (const WheelArch& arch : arches) {
         if (arch.mount.x <= 0.0f) {
@@ -153,17 +164,18 @@ std::vector<Opening> Openings(const CarShape& shape, const std::vector<WheelArch
     }
     std::sort(openings.begin(), openings.end(),
               [](const Opening& p, const Opening& q) { return p.rear < q.rear; });
-    return openings;
-}
-
-struct CarFrame {
-    float halfWidth, front, rear, noseTop, tailTop;
-};
-
-CarFrame FrameOf(const CarShape& shape) {
-    const float nose = shape.cargoTop > shape.waist ? 0.05f : 0.15f;
-    return {shape.width * 0.5f, shape.length * 0.5f, -shape.length * 0.5f,
-            shape.length * 0.5f - nose, -shape.length * 0.5f + 0.08f};
+    // An opening must lie under the flat part of the side, clear of the last one, and below
+    // the belt line; a wheel that does not fit gets no arch.
+    std::vector<Opening> fitting;
+    float clearFrom = frame.tailTop;
+    for (const Opening& opening : openings) {
+        if (opening.rear > clearFrom && opening.front < frame.noseTop &&
+            opening.top > shape.floor && std::isfinite(opening.top)) {
+            fitting.push_back(opening);
+            clearFrom = opening.front;
+        }
+    }
+    return fitting;
 }
 
 // One side of the lower body, cut round the wheel openings, with dark liners inside them.
@@ -417,6 +429,11 @@ VehicleMeshes BuildBike(const std::vector<WheelArch>& wheels) {
     Vector3 front(0, -0.4f, 0.75f), rear(0, -0.4f, -0.75f);
     float radius = 0.34f;
     for (const WheelArch& wheel : wheels) {
+        const bool fits = std::fabs(wheel.mount.y) < 1.0f && std::fabs(wheel.mount.z) < 1.5f &&
+                          wheel.radius > 0.1f && wheel.radius < 0.6f;
+        if (!fits) {
+            continue;  // the frame keeps its own wheel place
+        }
         // At rest the wheels ride about 0.1 m below their mounts.
         (wheel.mount.z >= 0.0f ? front : rear) = Vector3(0, wheel.mount.y - 0.1f, wheel.mount.z);
         radius = wheel.radius;

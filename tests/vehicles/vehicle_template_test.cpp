@@ -5,8 +5,10 @@
 #include "content/humanoid_animation.h"
 #include "content/register_content.h"
 #include "platform/core/scene_file.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/render_system.h"
 #include "tests/vehicles/vehicle_fixture.h"
+#include "vehicles/vehicle_model.h"
 
 namespace vehicles_test {
 namespace {
@@ -229,6 +231,76 @@ TEST_F(VehicleTemplateTest, SpawnedCarsDentTheirOwnBodies) {
     EXPECT_NE(first.transform().Find("Body")->GetComponent<MeshFilter>()->mesh()->vertices, before);
     EXPECT_EQ(second.transform().Find("Body")->GetComponent<MeshFilter>()->mesh()->vertices,
               before);
+}
+
+// Vehicles of one kind draw from one body mesh and material (an instanced draw) until a dent
+// gives one its own copy; another kind has a body of its own.
+TEST_F(VehicleTemplateTest, VehiclesOfOneKindShareTheirModelUntilDented) {
+    GameObject& first = Spawn("templates/car.json", {-5, 0.8f, 0});
+    GameObject& second = Spawn("templates/car.json", {5, 0.8f, 0});
+    GameObject& van = Spawn("templates/car_van.json", {15, 0.8f, 0});
+    Frames(2);
+    auto body = [](GameObject& car) {
+        return car.transform().Find("Body")->GetComponent<MeshFilter>();
+    };
+    auto paint = [&](GameObject& car) {
+        return body(car)->GetComponent<MeshRenderer>()->sharedMaterial();
+    };
+    EXPECT_EQ(body(first)->sharedMesh, body(second)->sharedMesh);
+    EXPECT_EQ(paint(first), paint(second));
+    ASSERT_NE(paint(first), nullptr);
+    EXPECT_NE(paint(first)->mainTexture(), nullptr) << "coloured through its palette";
+    EXPECT_NE(body(first)->sharedMesh, body(van)->sharedMesh);
+    EXPECT_NE(paint(first), paint(van));
+    first.GetComponent<Damage>()->OnMeshForce(
+        first.transform().position() + Vector3(0.9f, 0.2f, 2.1f), 1.0f);
+    EXPECT_NE(body(first)->sharedMesh, body(second)->sharedMesh);
+    EXPECT_EQ(paint(first), paint(second)) << "the dent keeps the shared material";
+}
+
+TEST_F(VehicleTemplateTest, AnOutlineThatCannotBeBuiltIsRefusedWithAnError) {
+    LogCapture log;
+    GameObject& car = Object("Broken");
+    GameObject& bodyObject = Object("Body", &car.transform());
+    MeshFilter& filter = bodyObject.AddComponent<MeshFilter>();
+    auto& model = car.AddComponent<VehicleModel>();
+    model.shape.roof = model.shape.waist - 0.1f;  // a roof under the belt line
+    model.Body = filter;
+    model.Lamps = filter;
+    Frames(1);
+    EXPECT_EQ(filter.sharedMesh, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+// The bike takes bullets as a car does: it smokes, then blows up, its wheels and lamps gone,
+// the burnt frame shown, and is removed 7 seconds later. Before that it dents.
+TEST_F(VehicleTemplateTest, TheBikeDentsSmokesExplodesAndGoes) {
+    LogCapture log;
+    GameObject& bike = Spawn("templates/bike.json", {0, 0.8f, 0});
+    Frames(2);
+    EXPECT_TRUE(bike.CompareTag("Car"));
+    MeshFilter& body = *bike.transform().Find("BikeBody")->GetComponent<MeshFilter>();
+    const std::vector<Vector3> before = body.sharedMesh->vertices;
+    bike.GetComponent<Damage>()->OnMeshForce(bike.transform().TransformPoint({0.17f, 0.2f, 0.3f}),
+                                             1.0f);
+    EXPECT_NE(body.mesh()->vertices, before) << "the tank dents";
+    CarDamage& damage = *bike.GetComponent<CarDamage>();
+    const Handle<GameObject> handle(bike);
+    damage.TakeHit(damage.Health - 20.0f);
+    Frames(1);
+    EXPECT_TRUE(damage.Smoke->activeSelf());
+    EXPECT_FALSE(damage.Explosion->activeSelf());
+    damage.TakeHit(25.0f);
+    Frames(1);
+    EXPECT_TRUE(damage.Explosion->activeSelf());
+    EXPECT_FALSE(damage.Wheels->activeSelf());
+    EXPECT_FALSE(damage.Car->activeSelf());
+    EXPECT_FALSE(bike.transform().Find("Lamps")->gameObject().activeSelf());
+    EXPECT_TRUE(damage.FakeCar->activeSelf());
+    EXPECT_FALSE(damage.CarController->enabled());
+    Seconds(7.2f);
+    EXPECT_FALSE(handle) << "removed";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // (under SANDBOX_SCREENSHOT_DIR when set).
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +19,8 @@
 #include "platform/render/offscreen_context.h"
 #include "platform/render/quality.h"
 #include "platform/render/render_system.h"
+#include "tests/platform/render/picture_probe.h"
+#include "tests/platform/render/render_fixture.h"
 #include "tests/world/world_fixture.h"
 #include "vehicles/vehicle_model.h"
 
@@ -36,13 +37,6 @@ const std::vector<std::string> kLineup = {"car",           "car_sedan", "bike", 
                                           "car_hatchback", "car_taxi",  "car_pickup", "car_police",
                                           "car_muscle",    "car_van",   "car_truck"};
 
-OffscreenContext* LineupContext(std::string& error) {
-    static std::string reason;
-    static std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(reason);
-    error = reason;
-    return context.get();
-}
-
 float Brightest(const Color& c) {
     return std::max({c.r, c.g, c.b});
 }
@@ -54,7 +48,7 @@ class VehicleLineupPicture : public WorldTest {
   protected:
     void SetUp() override {
         std::string error;
-        OffscreenContext* context = LineupContext(error);
+        OffscreenContext* context = engine::testing::SharedContext(error);
         ASSERT_NE(context, nullptr) << "no OpenGL context: " << error;
         context->MakeCurrent();
         RegisterAnimationComponents();
@@ -108,31 +102,16 @@ class VehicleLineupPicture : public WorldTest {
     std::shared_ptr<Texture> Shoot() {
         scene.Step(kFrame);
         auto picture = renderer->ReadPixels();
-        const char* write = std::getenv("SANDBOX_WRITE_SCREENSHOTS");
-        if (write && std::string(write) == "1") {
-            const char* dir = std::getenv("SANDBOX_SCREENSHOT_DIR");
-            std::filesystem::path folder =
-                dir ? std::filesystem::path(dir)
-                    : std::filesystem::path(WORLD_DATA_DIR) / ".." / "docs" / "screenshots";
-            std::filesystem::create_directories(folder);
-            EXPECT_TRUE(renderer->SaveScreenshot((folder / "vehicles_lineup.png").string()));
-        }
+        engine::testing::SaveScreenshotIfAsked(
+            *renderer, std::filesystem::path(WORLD_DATA_DIR) / ".." / "docs" / "screenshots",
+            "vehicles_lineup");
         return picture;
     }
 
     // The mean colour of the 3 x 3 pixels where the vehicle-local point is drawn.
     Color ColourAt(const Texture& picture, const GameObject& vehicle, const Vector3& local) const {
-        const Vector3 world = vehicle.transform().TransformPoint(local);
-        const Vector3 at = camera->WorldToScreenPoint(world, kWidth, kHeight);
-        Color sum(0, 0, 0, 0);
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                const Color c =
-                    picture.GetPixel(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
-                sum = Color(sum.r + c.r, sum.g + c.g, sum.b + c.b, 1.0f);
-            }
-        }
-        return Color(sum.r / 9.0f, sum.g / 9.0f, sum.b / 9.0f, 1.0f);
+        return engine::testing::MeanColourAt(picture, *camera,
+                                             vehicle.transform().TransformPoint(local), 1);
     }
 
     RenderSystem* renderer = nullptr;

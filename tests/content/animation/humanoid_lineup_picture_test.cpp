@@ -3,7 +3,6 @@
 // its trousers on the legs. With SANDBOX_WRITE_SCREENSHOTS=1 the picture is also saved as
 // docs/screenshots/humanoid_lineup.png (under SANDBOX_SCREENSHOT_DIR when set).
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +18,8 @@
 #include "platform/render/render_system.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "tests/platform/animation/animation_fixture.h"
+#include "tests/platform/render/picture_probe.h"
+#include "tests/platform/render/render_fixture.h"
 
 namespace engine::testing {
 namespace {
@@ -29,13 +30,6 @@ using Humanoid::BodyRegion;
 constexpr int kLineupWidth = 960;
 constexpr int kLineupHeight = 400;
 constexpr float kSpacing = 0.9f;  // metres between neighbours
-
-OffscreenContext* LineupContext(std::string& error) {
-    static std::string reason;
-    static std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(reason);
-    error = reason;
-    return context.get();
-}
 
 // Angle in radians between two colours as RGB directions, so that light and shade, which
 // scale a colour, barely move it.
@@ -50,7 +44,7 @@ class HumanoidLineupPicture : public AnimationTest {
   protected:
     void SetUp() override {
         std::string error;
-        OffscreenContext* context = LineupContext(error);
+        OffscreenContext* context = SharedContext(error);
         ASSERT_NE(context, nullptr) << "no OpenGL context: " << error;
         context->MakeCurrent();
         QualitySettings::SetQualityLevel(2);
@@ -97,30 +91,15 @@ class HumanoidLineupPicture : public AnimationTest {
         }
         scene.Step(kFrame);
         auto picture = renderer->ReadPixels();
-        const char* write = std::getenv("SANDBOX_WRITE_SCREENSHOTS");
-        if (write && std::string(write) == "1") {
-            const char* dir = std::getenv("SANDBOX_SCREENSHOT_DIR");
-            std::filesystem::path folder =
-                dir ? std::filesystem::path(dir)
-                    : std::filesystem::path(SANDBOX_SOURCE_DIR) / "docs" / "screenshots";
-            std::filesystem::create_directories(folder);
-            EXPECT_TRUE(renderer->SaveScreenshot((folder / "humanoid_lineup.png").string()));
-        }
+        SaveScreenshotIfAsked(*renderer,
+                              std::filesystem::path(SANDBOX_SOURCE_DIR) / "docs" / "screenshots",
+                              "humanoid_lineup");
         return picture;
     }
 
     // The mean colour of the 5 x 5 pixels where `world` is drawn.
     Color ColourAt(const Texture& picture, const Vector3& world) const {
-        const Vector3 at = camera->WorldToScreenPoint(world, kLineupWidth, kLineupHeight);
-        Color sum(0, 0, 0, 0);
-        for (int dy = -2; dy <= 2; ++dy) {
-            for (int dx = -2; dx <= 2; ++dx) {
-                const Color c =
-                    picture.GetPixel(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
-                sum = Color(sum.r + c.r, sum.g + c.g, sum.b + c.b, 1.0f);
-            }
-        }
-        return Color(sum.r / 25.0f, sum.g / 25.0f, sum.b / 25.0f, 1.0f);
+        return MeanColourAt(picture, *camera, world, 2);
     }
     Vector3 BonePoint(const Animator& figure, Humanoid::Bone bone, const Vector3& offset) const {
         return figure.transform().Find(Humanoid::BonePath(bone))->position() + offset;
