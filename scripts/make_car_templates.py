@@ -109,9 +109,11 @@ def model(car, outline, paint, cargo, own_children):
     put_component(car, {
         "type": "VehicleModel", "style": "car", "shape": outline, "paint": paint,
         "cargo": cargo, "Body": "#body:MeshFilter", "Lamps": "#lamps:MeshFilter",
+        "Glass": "#glass:MeshFilter",
         "Burnt": "#burnt:MeshFilter",
         "Panels": ["#leftpanel:MeshFilter", "#rightpanel:MeshFilter"]}, "CinematicView")
-    component(car, "Damage")["optionalMeshList"] = ["#body:MeshFilter", "#lamps:MeshFilter"]
+    component(car, "Damage")["optionalMeshList"] = ["#body:MeshFilter", "#lamps:MeshFilter",
+                                                    "#glass:MeshFilter"]
     body = child(car, "Body")
     body["position"] = [0, 0, 0]
     body["components"] = [{"type": "MeshFilter"}, {"type": "MeshRenderer", "materials": []}]
@@ -160,9 +162,13 @@ def model(car, outline, paint, cargo, own_children):
             part["position"][2] = round(roof_z, 4)
     car["children"] = [c for c in car["children"] if c["name"] not in RETIRED]
     # The lamps go out with the live body when the car blows up.
-    body["children"] = [{"name": "Lamps", "id": "lamps", "position": [0, 0, 0], "components": [
-        {"type": "MeshFilter"},
-        {"type": "MeshRenderer", "materials": ["Vehicle Lamps"], "castShadows": False}]}]
+    body["children"] = [
+        {"name": "Lamps", "id": "lamps", "position": [0, 0, 0], "components": [
+            {"type": "MeshFilter"},
+            {"type": "MeshRenderer", "materials": ["Vehicle Lamps"], "castShadows": False}]},
+        {"name": "Glass", "id": "glass", "position": [0, 0, 0], "components": [
+            {"type": "MeshFilter"},
+            {"type": "MeshRenderer", "materials": ["Vehicle Glass"], "castShadows": False}]}]
     car["children"] = [c for c in car["children"] if c["name"] != "Lamps"]
     inset = 0.05
     put_child(car, box_collider(

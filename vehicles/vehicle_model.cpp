@@ -39,6 +39,7 @@ void VehicleModel::Describe(engine::TypeBuilder<VehicleModel>& t) {
         .Field("cargo", &VehicleModel::cargo)
         .Field("Body", &VehicleModel::Body)
         .Field("Lamps", &VehicleModel::Lamps)
+        .Field("Glass", &VehicleModel::Glass)
         .Field("Burnt", &VehicleModel::Burnt)
         .Field("Panels", &VehicleModel::Panels);
 }
@@ -92,6 +93,7 @@ const BuiltModel& Model(const VehicleModel& model, const std::vector<WheelArch>&
     const std::string name = "Vehicle " + model.gameObject().name();
     result.meshes.body->name = name + " Body";
     result.meshes.lamps->name = name + " Lamps";
+    result.meshes.glass->name = name + " Glass";
     result.material = Material::Create();
     result.material->name = name + " Body";
     result.material->SetMainTexture(BodyPalette(model.paint, model.cargo));
@@ -147,6 +149,9 @@ void VehicleModel::OnCreate() {
     const BuiltModel& model = Model(*this, Arches());
     Show(engine::Require(Body), model.meshes.body, model.material);
     Show(engine::Require(Lamps), model.meshes.lamps, nullptr);
+    if (Glass) {
+        Show(*Glass, model.meshes.glass, nullptr);
+    }
     if (Burnt) {
         Show(*Burnt, model.meshes.body, nullptr);
     }
@@ -170,6 +175,9 @@ void RegisterVehicleModelAssets() {
     if (!wheel->mainTexture()) {
         wheel->SetMainTexture(WheelPalette());
     }
+    // Tinted and see-through, so a driver shows inside.
+    Material::Register(VehicleModel::kGlassMaterial, engine::Color(0.1f, 0.15f, 0.22f, 0.55f),
+                       engine::ShadingModel::Lit, engine::BlendMode::Transparent);
     std::shared_ptr<Material> lamps = Material::Register(
         VehicleModel::kLampMaterial, engine::Color::white(), engine::ShadingModel::Unlit);
     if (!lamps->mainTexture()) {

@@ -14,9 +14,10 @@ struct engine::EnumNames<VehicleStyle> {
     static constexpr std::array<std::string_view, 2> names{"car", "bike"};
 };
 
-// Builds the vehicle's look when it is created: the body (paint, trim, glass and cargo in one
-// palette-coloured material) and the lamps from `shape` and the wheel colliders below it,
-// handed to the body, lamp and burnt-body filters; door panels get the body's material.
+// Builds the vehicle's look when it is created: the body (paint, trim and cargo in one
+// palette-coloured material), the lamps and the windows from `shape` and the wheel colliders
+// below it, handed to the body, lamp, glass and burnt-body filters; door panels get the body's
+// material.
 // Vehicles with the same shape and colours share their meshes and material, so each kind
 // draws in a few instanced calls; a dent gives one vehicle its own copy (MeshFilter::mesh).
 class VehicleModel : public engine::Component {
@@ -30,6 +31,7 @@ class VehicleModel : public engine::Component {
     engine::Color cargo = engine::Color(0.88f, 0.88f, 0.86f);  // a cargo box's sides
     engine::Handle<engine::MeshFilter> Body;
     engine::Handle<engine::MeshFilter> Lamps;
+    engine::Handle<engine::MeshFilter> Glass;  // optional: a bike has none
     engine::Handle<engine::MeshFilter> Burnt;  // takes the body's shape; keeps its material
     std::vector<engine::Handle<engine::MeshFilter>> Panels;
 
@@ -37,9 +39,10 @@ class VehicleModel : public engine::Component {
 
     void OnCreate() override;
 
-    // The name of the shared lamp material and of the wheel mesh and material, registered by
-    // RegisterVehicleModelAssets.
+    // The names of the shared lamp and glass materials, of the wheel mesh and material and of
+    // the door-panel mesh, registered by RegisterVehicleModelAssets.
     static constexpr const char* kLampMaterial = "Vehicle Lamps";
+    static constexpr const char* kGlassMaterial = "Vehicle Glass";
     static constexpr const char* kWheel = "Vehicle Wheel";
     static constexpr const char* kPanel = "Vehicle Door Panel";
 
@@ -47,6 +50,6 @@ class VehicleModel : public engine::Component {
     std::vector<WheelArch> Arches() const;
 };
 
-// Registers the wheel mesh and material, the door-panel mesh and the lamp material, keeping
-// any asset of those names registered first.
+// Registers the wheel mesh and material, the door-panel mesh and the lamp and glass
+// materials, keeping any asset of those names registered first.
 void RegisterVehicleModelAssets();

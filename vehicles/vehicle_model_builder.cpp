@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 using engine::Color;
 using engine::Mesh;
@@ -12,7 +13,7 @@ using engine::Vector3;
 namespace {
 
 constexpr float kDentCellsPerMetre = 2.5f;
-// Glass, lamps and grilles sit this far out of the face they are on, so they never fight it.
+// Lamps and grilles sit this far out of the face they are on, so they never fight it.
 constexpr float kSkin = 0.012f;
 // How far the wheel arches reach round a tyre, and how deep they go into the body.
 constexpr float kArchClearance = 0.06f;
@@ -248,19 +249,17 @@ void AddEnds(MeshWriter& body, MeshWriter& lamps, const CarShape& shape, const C
 void AddDeck(MeshWriter& body, const CarShape& shape, const CarFrame& frame) {
     const float w = frame.halfWidth, top = shape.waist;
     const Vector3 up(0, 1, 0);
+    auto deck = [&](float rear, float front, BodyCell cell) {
+        body.Add(Patch{{-w, top, rear}, {w, top, rear}, {-w, top, front}, {w, top, front}},
+                 Cell(cell), up);
+    };
+    // The cabin's floor is dark, seen through the windows.
+    deck(shape.cabinRear, shape.cabinFront, BodyCell::Dark);
+    deck(shape.cabinFront, frame.noseTop, BodyCell::Paint);
     if (!shape.bed) {
-        body.Add(Patch{{-w, top, frame.tailTop},
-                       {w, top, frame.tailTop},
-                       {-w, top, frame.noseTop},
-                       {w, top, frame.noseTop}},
-                 Cell(BodyCell::Paint), up);
+        deck(frame.tailTop, shape.cabinRear, BodyCell::Paint);
         return;
     }
-    body.Add(Patch{{-w, top, shape.cabinRear},
-                   {w, top, shape.cabinRear},
-                   {-w, top, frame.noseTop},
-                   {w, top, frame.noseTop}},
-             Cell(BodyCell::Paint), up);
     constexpr float kWall = 0.08f;
     const float bedFloor = shape.floor + 0.3f;
     const float back = frame.tailTop + kWall, inner = w - kWall;
@@ -310,26 +309,53 @@ Block CabinBlock(const CarShape& shape, const CarFrame& frame) {
     return cabin;
 }
 
-// The cabin: painted roof and pillars round glass, with the door mirrors.
-void AddCabin(MeshWriter& body, const CarShape& shape, const CarFrame& frame) {
-    const Block cabin = CabinBlock(shape, frame);
-    for (Face face : {kRight, kLeft, kTop, kFront, kBack}) {
-        body.Add(cabin, face, Cell(BodyCell::Paint));
+// A window's place across a face of the cabin, from 0 to 1.
+struct Pane {
+    float s0, s1;
+};
+
+// A face of the cabin cut round its panes (all between t0 and t1 up the face): the frame in
+// paint, the panes in the glass mesh, so one sees into the cabin through them.
+void AddGlazedFace(MeshWriter& body, MeshWriter& glass, const Patch& face, const Vector3& out,
+                   std::initializer_list<Pane> panes, float t0, float t1) {
+    const int paint = Cell(BodyCell::Paint);
+    body.Add(face.Part(0.0f, 1.0f, 0.0f, t0, out, 0.0f), paint, out);
+    body.Add(face.Part(0.0f, 1.0f, t1, 1.0f, out, 0.0f), paint, out);
+    float from = 0.0f;
+    for (const Pane& pane : panes) {
+        body.Add(face.Part(from, pane.s0, t0, t1, out, 0.0f), paint, out);
+        glass.Add(face.Part(pane.s0, pane.s1, t0, t1, out, 0.0f), 0, out);
+        from = pane.s1;
     }
+    body.Add(face.Part(from, 1.0f, t0, t1, out, 0.0f), paint, out);
+}
+
+// The cabin: a painted roof and pillars round its windows, a dark headliner and dashboard
+// inside, and the door mirrors.
+void AddCabin(MeshWriter& body, MeshWriter& glass, const CarShape& shape, const CarFrame& frame) {
+    const Block cabin = CabinBlock(shape, frame);
     const std::array<Patch, 6> faces = BlockFaces(cabin);
-    auto glass = [&](Face face, float s0, float s1, float t0, float t1) {
-        const Vector3 out = FaceNormal(cabin, face);
-        body.Add(faces[face].Part(s0, s1, t0, t1, out, kSkin), Cell(BodyCell::Glass), out);
-    };
-    glass(kFront, 0.06f, 0.94f, 0.06f, 0.92f);
-    const bool cargo = shape.cargoTop > shape.waist;
-    if (!cargo) {
-        glass(kBack, 0.08f, 0.92f, 0.1f, 0.88f);
+    auto out = [&cabin](Face face) { return FaceNormal(cabin, face); };
+    body.Add(cabin, kTop, Cell(BodyCell::Paint));
+    body.Add(faces[kTop], Cell(BodyCell::Dark), Vector3(0, -1, 0));
+    AddGlazedFace(body, glass, faces[kFront], out(kFront), {{0.06f, 0.94f}}, 0.06f, 0.92f);
+    if (shape.cargoTop > shape.waist) {
+        body.Add(cabin, kBack, Cell(BodyCell::Paint));
+    } else {
+        AddGlazedFace(body, glass, faces[kBack], out(kBack), {{0.08f, 0.92f}}, 0.1f, 0.88f);
     }
     for (Face side : {kRight, kLeft}) {
-        glass(side, 0.05f, 0.47f, 0.1f, 0.88f);
-        glass(side, 0.53f, 0.95f, 0.1f, 0.88f);
+        AddGlazedFace(body, glass, faces[side], out(side), {{0.05f, 0.47f}, {0.53f, 0.95f}}, 0.1f,
+                      0.88f);
     }
+    // The dashboard stands just behind the windscreen.
+    constexpr float kDashHeight = 0.18f;
+    const float rise = std::min(1.0f, kDashHeight / (shape.roof - shape.waist));
+    const float dashFront = shape.cabinFront + (shape.roofFront - shape.cabinFront) * rise - 0.02f;
+    const float inside = frame.halfWidth - 0.12f;
+    body.AddBlock(AxisBox({-inside, shape.waist, dashFront - 0.3f},
+                          {inside, shape.waist + kDashHeight, dashFront}),
+                  Cell(BodyCell::Trim), 0.0f);
     for (float side : {-1.0f, 1.0f}) {
         const float x = frame.halfWidth * side;
         const Vector3 low(std::min(x, x + 0.14f * side), shape.waist + 0.06f,
@@ -402,8 +428,10 @@ Block Bar(const Vector3& from, const Vector3& to, float halfWidth, float halfDep
 VehicleMeshes BuildCar(const CarShape& shape, const std::vector<WheelArch>& arches) {
     auto bodyMesh = std::make_shared<Mesh>();
     auto lampMesh = std::make_shared<Mesh>();
+    auto glassMesh = std::make_shared<Mesh>();
     MeshWriter body(*bodyMesh, kBodyCells);
     MeshWriter lamps(*lampMesh, kLampCells);
+    MeshWriter glass(*glassMesh, 1);
     const CarFrame frame = FrameOf(shape);
     const std::vector<Opening> openings = Openings(shape, arches);
     for (float side : {-1.0f, 1.0f}) {
@@ -416,9 +444,9 @@ VehicleMeshes BuildCar(const CarShape& shape, const std::vector<WheelArch>& arch
                    {-frame.halfWidth, shape.floor, frame.front},
                    {frame.halfWidth, shape.floor, frame.front}},
              Cell(BodyCell::Dark), Vector3(0, -1, 0), 0.0f);
-    AddCabin(body, shape, frame);
+    AddCabin(body, glass, shape, frame);
     AddExtras(body, shape, frame);
-    return {Finished(bodyMesh), Finished(lampMesh)};
+    return {Finished(bodyMesh), Finished(lampMesh), Finished(glassMesh)};
 }
 
 VehicleMeshes BuildBike(const std::vector<WheelArch>& wheels) {
@@ -476,7 +504,7 @@ VehicleMeshes BuildBike(const std::vector<WheelArch>& wheels) {
     const Block tail = AxisBox({-0.12f, 0.02f, -0.92f}, {0.12f, 0.2f, -0.62f});
     lamps.Add(BlockFaces(tail)[kBack].Part(0.2f, 0.8f, 0.5f, 0.9f, backward, kSkin),
               Cell(LampCell::Tail), backward);
-    return {Finished(bodyMesh), Finished(lampMesh)};
+    return {Finished(bodyMesh), Finished(lampMesh), Finished(std::make_shared<Mesh>())};
 }
 
 std::shared_ptr<Mesh> BuildWheel() {
@@ -530,7 +558,6 @@ std::shared_ptr<engine::Texture> BodyPalette(const Color& paint, const Color& ca
     std::vector<Color> cells(kBodyCells);
     cells[Cell(BodyCell::Paint)] = paint;
     cells[Cell(BodyCell::Trim)] = Color(0.1f, 0.1f, 0.11f);
-    cells[Cell(BodyCell::Glass)] = Color(0.12f, 0.17f, 0.22f);
     cells[Cell(BodyCell::Chrome)] = Color(0.72f, 0.74f, 0.77f);
     cells[Cell(BodyCell::Cargo)] = cargo;
     cells[Cell(BodyCell::Dark)] = Color(0.04f, 0.04f, 0.045f);

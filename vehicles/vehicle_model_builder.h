@@ -7,13 +7,14 @@
 #include "platform/math/math.h"
 #include "platform/render/texture.h"
 
-// Procedural vehicle models. A model is two meshes in the vehicle root's frame (metres, +z to
-// the front, +x to the right, y up): the body (paint, trim, glass and cargo, coloured through
-// a palette texture so one material draws it all) and the lamps (head and tail lights, drawn
-// unlit through the shared lamp palette). Faces are grids fine enough to dent smoothly.
+// Procedural vehicle models. A model is three meshes in the vehicle root's frame (metres, +z
+// to the front, +x to the right, y up): the body (paint, trim, cargo and the dark cabin inside,
+// coloured through a palette texture so one material draws it all), the lamps (head and tail
+// lights, drawn unlit through the shared lamp palette) and the windows. Faces are grids fine
+// enough to dent smoothly.
 
 // Cells of a body palette texture, one texel each.
-enum class BodyCell { Paint, Trim, Glass, Chrome, Cargo, Dark, Count };
+enum class BodyCell { Paint, Trim, Chrome, Cargo, Dark, Count };
 // Cells of the lamp palette texture.
 enum class LampCell { Head, Tail, Indicator, Count };
 // Cells of the wheel palette texture.
@@ -49,6 +50,7 @@ struct WheelArch {
 struct VehicleMeshes {
     std::shared_ptr<engine::Mesh> body;
     std::shared_ptr<engine::Mesh> lamps;
+    std::shared_ptr<engine::Mesh> glass;  // the windows, drawn in a see-through material
 };
 
 VehicleMeshes BuildCar(const CarShape& shape, const std::vector<WheelArch>& arches);
