@@ -79,8 +79,11 @@ std::shared_ptr<engine::Material> MakeOutfitMaterial(const OutfitColours& colour
 }
 
 engine::SkinnedMeshRenderer& SkinOf(engine::GameObject& root) {
-    if (engine::Transform* mesh = root.transform().Find("Mesh")) {
-        if (auto* skin = mesh->gameObject().GetComponent<engine::SkinnedMeshRenderer>()) {
+    for (const char* child : {"Mesh", "Body"}) {
+        engine::Transform* mesh = root.transform().Find(child);
+        auto* skin =
+            mesh ? mesh->gameObject().GetComponent<engine::SkinnedMeshRenderer>() : nullptr;
+        if (skin) {
             return *skin;
         }
     }

@@ -1,7 +1,10 @@
 #pragma once
+#include <array>
 #include <memory>
+#include <string_view>
 
 #include "platform/animation/humanoid_body.h"
+#include "platform/core/field_names.h"
 #include "platform/core/game_object.h"
 #include "platform/render/material.h"
 
@@ -20,6 +23,18 @@ enum class Outfit {
     kCount
 };
 
+}  // namespace content
+
+// Outfits by name in scene files: "Guard", "CivilianGreen", ...
+template <>
+struct engine::EnumNames<content::Outfit> {
+    static constexpr std::array<std::string_view, static_cast<size_t>(content::Outfit::kCount)>
+        names{"Player", "Civilian", "CivilianGreen", "CivilianYellow",
+              "Guard",  "Melee",    "Cover",         "Companion"};
+};
+
+namespace content {
+
 // The shared lit material that dresses the humanoid body mesh as `outfit`: a palette texture,
 // one texel per body region. Registered in AssetLibrary<Material> as "Outfit <Kind>".
 std::shared_ptr<engine::Material> OutfitMaterial(Outfit outfit);
@@ -32,7 +47,8 @@ Outfit CivilianOutfit(int index);
 
 // Draws the humanoid whose skeleton (made by Humanoid::Build or a template of it) stands under
 // `root` with the body mesh in `outfit`, skinned to its bones: on the skinned renderer of the
-// child "Mesh" when it has one, otherwise on a new child "Body". Bones the figure lacks leave
+// child "Mesh" or "Body" when it has one (dressing again changes clothes), otherwise on a new
+// child "Body". Bones the figure lacks leave
 // their vertices following the figure rigidly. Returns false (changing nothing) when `root`
 // has no hips.
 bool DressFigure(engine::GameObject& root, Outfit outfit);

@@ -1,5 +1,6 @@
 #include "content/register_content.h"
 
+#include "content/figure_outfit.h"
 #include "content/hud_icons.h"
 #include "content/humanoid_animation.h"
 #include "content/sounds.h"
@@ -14,6 +15,7 @@ void RegisterAnimationAssets() {
     engine::AssetLibrary<engine::AnimatorController>::Add("Car Door",
                                                           VehicleAnimation::CarDoorController());
     VehicleAnimation::BikeRiderController();
+    RegisterFigureComponents();
 }
 
 void RegisterContent() {

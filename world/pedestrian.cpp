@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/animation/animator.h"
 #include "platform/core/field_codecs.h"
 #include "platform/render/camera.h"
 
@@ -12,9 +13,7 @@ void Pedestrian::Describe(engine::TypeBuilder<Pedestrian>& t) {
         .Field("turnSpeed", &Pedestrian::turnSpeed)
         .Field("lifetime", &Pedestrian::lifetime)
         .Field("removeDistance", &Pedestrian::removeDistance)
-        .Field("arriveDistance", &Pedestrian::arriveDistance)
-        .Field("shirt", &Pedestrian::shirt)
-        .Field("shirtColors", &Pedestrian::shirtColors);
+        .Field("arriveDistance", &Pedestrian::arriveDistance);
 }
 
 int Pedestrian::NearestPoint(const engine::Transform& path) const {
@@ -32,9 +31,8 @@ int Pedestrian::NearestPoint(const engine::Transform& path) const {
 }
 
 void Pedestrian::OnStart() {
-    if (engine::MeshRenderer* renderer = shirt.get(); renderer && !shirtColors.empty()) {
-        const int pick = engine::Random::Range(0, static_cast<int>(shirtColors.size()));
-        renderer->material()->SetColor(shirtColors[static_cast<size_t>(pick)]);
+    if (auto* animator = GetComponent<engine::Animator>()) {
+        animator->SetBool("walk", walkSpeed > 0.0f);
     }
     if (engine::GameObject* path = scene().Find(pathName); path && path->transform().childCount()) {
         path_ = path->transform();

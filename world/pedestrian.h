@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "platform/core/core.h"
-#include "platform/render/mesh_renderer.h"
 
 // An ambient pedestrian: walks the points of the scene's path object (the children of the
 // object named `pathName`, in order and round again), starting at the nearest one, and
 // removes itself once it is farther than `removeDistance` from the main camera or older than
 // `lifetime`, so spawners that never stop keep a bounded crowd. Without a path it walks
-// straight ahead.
+// straight ahead. An animator on its object plays the humanoid's walk while it walks (set
+// walkSpeed to the walk clip's pace so the feet keep to the ground).
 class Pedestrian : public engine::Component {
     SANDBOX_COMPONENT(Pedestrian, engine::Component)
 
@@ -22,9 +22,6 @@ class Pedestrian : public engine::Component {
     float lifetime = 120.0f;       // seconds
     float removeDistance = 70.0f;  // metres from the main camera
     float arriveDistance = 0.5f;   // metres: a point counts as reached within this
-    // The shirt takes one of these colours at random, so a crowd is not one colour.
-    engine::Handle<engine::MeshRenderer> shirt;
-    std::vector<engine::Color> shirtColors;
 
     void OnStart() override;
     void OnUpdate() override;

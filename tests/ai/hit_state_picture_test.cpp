@@ -11,6 +11,7 @@
 #include "ai/core/hit_state_behaviour.h"
 #include "ai/register/register_ai_components.h"
 #include "ai_fixture.h"
+#include "content/register_content.h"
 #include "platform/audio/audio.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -63,6 +64,7 @@ class KnockOutPictureTest : public AiTest {
         engine::RegisterAnimationComponents();
         engine::RegisterAudioComponents();
         RegisterAiComponents();
+        content::RegisterAnimationAssets();
         engine::SceneFile::SetDataRoot(AI_TEST_DATA_DIR);
         AddGroundAndLight();
     }

@@ -5,6 +5,7 @@
 #include "ai/core/tarvix_ai_ragdoll_data.h"
 #include "ai/register/register_ai_components.h"
 #include "ai_fixture.h"
+#include "content/register_content.h"
 #include "platform/audio/audio.h"
 
 namespace ai_test {
@@ -164,6 +165,7 @@ class KnockOutTest : public AiTest {
         engine::RegisterAnimationComponents();
         engine::RegisterAudioComponents();
         RegisterAiComponents();
+        content::RegisterAnimationAssets();
         engine::SceneFile::SetDataRoot(AI_TEST_DATA_DIR);
         GameObject& ramp = Box("Ramp", {10, 2.5f, 5}, {8, 0.5f, 10});
         ramp.transform().SetRotation(Quaternion::Euler(-30, 0, 0));

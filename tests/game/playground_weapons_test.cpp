@@ -8,6 +8,7 @@
 #include "player/lifetime.h"
 #include "player/shooting.h"
 #include "tests/game/playground_fixture.h"
+#include "world/pedestrian.h"
 
 namespace player_test {
 namespace {
@@ -176,10 +177,19 @@ TEST_F(PlaygroundWeaponsTest, BulletsOutliveTheirFlightToTheFarClipPlane) {
     }
 }
 
+// The live objects of the walking pedestrians, who come and go by themselves.
+size_t PedestrianObjects(const Scene& scene) {
+    return static_cast<size_t>(
+        std::count_if(scene.objects().begin(), scene.objects().end(), [](const auto& object) {
+            return !object->destroyed() &&
+                   object->transform().root().gameObject().template GetComponent<Pedestrian>();
+        }));
+}
+
 // A seeded minute and a half of held fire into the sky, the ground and the wall: what the
 // shots leave behind stays bounded, and shots into the sky are all gone 7 s later.
 TEST_F(PlaygroundWeaponsTest, RepeatedFireKeepsTheLiveObjectsBounded) {
-    const size_t baseline = scene.objects().size();
+    const size_t baseline = scene.objects().size() - PedestrianObjects(scene);
     TakeGun("RifleEntry");
     Press("ShootButton");
     const Vector3 targets[] = {{2, 60, 40}, {3, 0, 20}, {-14.5f, 1.5f, 25}, {1, 0, 40}};
@@ -194,7 +204,7 @@ TEST_F(PlaygroundWeaponsTest, RepeatedFireKeepsTheLiveObjectsBounded) {
         for (const auto& [name, count] : Census()) {
             most[name] = std::max(most[name], count);
         }
-        mostObjects = std::max(mostObjects, scene.objects().size());
+        mostObjects = std::max(mostObjects, scene.objects().size() - PedestrianObjects(scene));
     }
     // 12 shots a second: bullets live 7 s, holes at most 64, shells and sounds 2 s.
     EXPECT_LE(most["Bullet"], 12 * 7 + 2);

@@ -1,7 +1,10 @@
 #include <cmath>
 #include <set>
-#include <tuple>
 
+#include "content/register_content.h"
+#include "platform/animation/animation.h"
+#include "platform/animation/humanoid_body.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "tests/world/world_fixture.h"
 #include "world/npc_path.h"
 #include "world/npc_spawn.h"
@@ -134,7 +137,11 @@ TEST_F(PedestrianTest, LeavesAfterItsLifetimeOrWhenFarFromTheCamera) {
     EXPECT_EQ(CountNamed("Walker"), 0);
 }
 
-TEST_F(PedestrianTest, TheTemplateWalksWithShirtsOfSeveralColours) {
+// The template is the humanoid in the game's civilian outfits, playing its walk as it goes.
+TEST_F(PedestrianTest, TheTemplateWalksAsADressedFigureInSeveralOutfits) {
+    RegisterAnimationComponents();
+    content::RegisterAnimationAssets();
+    scene.AddSystem<AnimationSystem>();
     std::shared_ptr<Template> pedestrian = Template::FromFile("templates/pedestrian.json");
     ASSERT_NE(pedestrian, nullptr);
     std::vector<GameObject*> crowd;
@@ -142,18 +149,19 @@ TEST_F(PedestrianTest, TheTemplateWalksWithShirtsOfSeveralColours) {
         crowd.push_back(pedestrian->Instantiate(scene, {i * 1.0f, 0, 2}, Quaternion::identity()));
     }
     Seconds(1.0f);
-    std::set<std::tuple<float, float, float>> shirts;
+    std::set<const Material*> outfits;
     for (GameObject* walker : crowd) {
-        const Color shirt = walker->transform()
-                                .Find("Torso")
-                                ->gameObject()
-                                .GetComponent<MeshRenderer>()
-                                ->material()
-                                ->color();
-        shirts.insert({shirt.r, shirt.g, shirt.b});
+        Transform* body = walker->transform().Find("Body");
+        ASSERT_NE(body, nullptr);
+        const auto* skin = body->gameObject().GetComponent<SkinnedMeshRenderer>();
+        ASSERT_NE(skin, nullptr);
+        EXPECT_EQ(skin->sharedMesh, Humanoid::BodyMesh());
+        EXPECT_EQ(skin->bones.size(), static_cast<size_t>(Humanoid::kBoneCount));
+        outfits.insert(skin->material.get());
+        EXPECT_EQ(walker->GetComponent<Animator>()->GetCurrentStateInfo(0).name, "Walk");
         EXPECT_GT(Vector3::Distance(walker->transform().position(), {0, 0, 0}), 0.0f);
     }
-    EXPECT_GE(shirts.size(), 3u);
+    EXPECT_GE(outfits.size(), 2u);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
 }
 

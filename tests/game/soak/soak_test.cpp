@@ -6,6 +6,7 @@
 
 #include "game/game_scenes.h"
 #include "platform/ads/ads.h"
+#include "platform/animation/humanoid.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "world/pedestrian.h"
@@ -78,7 +79,9 @@ TEST(WorldSoak, AnHourOfTheGameSceneStaysBounded) {
     EXPECT_GT(mostPedestrians, 0u) << "pedestrians did spawn";
     // Four spawners, one pedestrian each per ten seconds, each living two minutes at most.
     EXPECT_LE(mostPedestrians, 4u * 13u);
-    EXPECT_LE(mostObjects, startObjects + 4 * 13 * 4 + 50);
+    // A pedestrian is its root, the humanoid's bones and its body.
+    constexpr size_t kPedestrianObjects = 2 + engine::Humanoid::kBoneCount;
+    EXPECT_LE(mostObjects, startObjects + 4 * 13 * kPedestrianObjects + 50);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
     ads::Install(nullptr);
     Log::SetStderrEnabled(true);
