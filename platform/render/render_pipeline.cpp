@@ -51,6 +51,18 @@ const Light* BrightestDirectional(const std::vector<Light*>& lights) {
 
 constexpr GLint kPaletteUnit = 2;
 
+// The items whose bounding spheres (one an item) reach into the frustum, into `inside`.
+template <class Item>
+void KeepInside(const Frustum& frustum, const std::vector<Vector4>& spheres,
+                const std::vector<Item>& items, std::vector<Item>& inside) {
+    inside.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (frustum.MayContain(spheres[i])) {
+            inside.push_back(items[i]);
+        }
+    }
+}
+
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
@@ -239,12 +251,7 @@ void RenderSystem::Impl::DrawShadowMap(const Camera& camera,
             !camera.cullingMask.Contains(group.layer)) {
             continue;
         }
-        shadowCasters.clear();
-        for (size_t i = 0; i < group.models.size(); ++i) {
-            if (lightBox.MayContain(group.spheres[i])) {
-                shadowCasters.push_back(group.models[i]);
-            }
-        }
+        KeepInside(lightBox, group.spheres, group.models, shadowCasters);
         if (!shadowCasters.empty()) {
             UploadModels(*group.mesh, shadowCasters);
             DrawInstanced(group.mesh->gpu.indexCount, shadowCasters.size());
@@ -257,12 +264,7 @@ void RenderSystem::Impl::DrawShadowMap(const Camera& camera,
             !camera.cullingMask.Contains(group.layer)) {
             continue;
         }
-        visibleBases.clear();
-        for (size_t i = 0; i < group.paletteBases.size(); ++i) {
-            if (lightBox.MayContain(group.spheres[i])) {
-                visibleBases.push_back(group.paletteBases[i]);
-            }
-        }
+        KeepInside(lightBox, group.spheres, group.paletteBases, visibleBases);
         if (!visibleBases.empty()) {
             glUniform1i(skinnedDepth.boneCount, group.boneCount);
             skinnedBatcher.Bind(group, visibleBases);
@@ -436,11 +438,10 @@ void RenderSystem::Impl::DrawVisible(const InstanceGroup& group, const Frustum& 
 }
 
 void RenderSystem::Impl::DrawSkinned(const SkinnedGroup& group, const Frustum* frustum) {
-    visibleBases.clear();
-    for (size_t i = 0; i < group.paletteBases.size(); ++i) {
-        if (!frustum || frustum->MayContain(group.spheres[i])) {
-            visibleBases.push_back(group.paletteBases[i]);
-        }
+    if (frustum) {
+        KeepInside(*frustum, group.spheres, group.paletteBases, visibleBases);
+    } else {
+        visibleBases = group.paletteBases;
     }
     if (visibleBases.empty()) {
         return;

@@ -25,6 +25,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/widget.h"
 #include "player/input_system_manager.h"
+#include "tests/game/pause_menu_picture.h"
 #include "world/build_settings.h"
 #include "world/city/city_layout.h"
 #include "world/pause_menu.h"
@@ -303,17 +304,14 @@ TEST_P(CityHudPicture, ControlsAndMinimapThenThePauseMenu) {
     Seconds(0.2f);
     const auto paused = Picture(Shot("pause_menu_").c_str());
     ASSERT_TRUE(paused);
-    const Vector2 sky(width * 0.7f, height * 0.9f);
-    EXPECT_LT(PixelAt(*paused, sky).b, PixelAt(*hud, sky).b * 0.6f) << "the game is dimmed";
     const std::string box = "PauseCanvas/PausePanel/Box/";
-    const Color resume = PixelAt(*paused, RectOf(box + "ResumeButton").min() + Vector2(6, 6));
-    EXPECT_TRUE(resume.g > 0.45f && resume.g > resume.r + 0.2f) << "the green resume button";
-    const Color back = PixelAt(*paused, RectOf(box + "MenuButton").min() + Vector2(6, 6));
-    EXPECT_TRUE(back.r > back.g + 0.15f) << "the red button back to the menu";
+    game_test::ExpectPauseMenuDrawn(*hud, *paused, Vector2(width * 0.7f, height * 0.9f),
+                                    RectOf(box + "ResumeButton"), RectOf(box + "MenuButton"));
     const Rect slider = RectOf(box + "SettingsGroup/DrawDistanceSlider");
     const Color fill =
         PixelAt(*paused, slider.min() + Vector2(slider.width * 0.1f, slider.height * 0.5f));
     EXPECT_TRUE(fill.b > 0.7f && fill.b > fill.r + 0.3f) << "the draw distance slider's fill";
+    Settings::instance.Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CityHudPicture,

@@ -2,6 +2,7 @@
 
 #include "platform/ui/dial.h"
 #include "platform/ui/virtual_joystick.h"
+#include "tests/game/pause_menu_picture.h"
 #include "tests/game/playground_picture.h"
 #include "world/pause_menu.h"
 #include "world/settings.h"
@@ -128,12 +129,9 @@ TEST_P(HudPictureTest, PauseMenuDimsTheGameAndShowsItsButtons) {
     Named("PauseCanvas").GetComponent<PauseMenu>()->Pause();
     Seconds(0.2f);
     const auto paused = Picture(Shot("pause_menu").c_str());
-    const Vector2 sky(pictureWidth * 0.75f, pictureHeight * 0.75f);
-    EXPECT_LT(At(*paused, sky).b, At(*before, sky).b * 0.6f) << "the game is dimmed";
-    const Color resume = At(*paused, RectOf("ResumeButton").min() + Vector2(6, 6));
-    EXPECT_TRUE(resume.g > 0.45f && resume.g > resume.r + 0.2f) << "the green resume button";
-    const Color back = At(*paused, RectOf("MenuButton").min() + Vector2(6, 6));
-    EXPECT_TRUE(back.r > back.g + 0.15f) << "the red button back to the menu";
+    game_test::ExpectPauseMenuDrawn(*before, *paused,
+                                    Vector2(pictureWidth * 0.75f, pictureHeight * 0.75f),
+                                    RectOf("ResumeButton"), RectOf("MenuButton"));
     const Rect slider = RectOf("DrawDistanceSlider");
     EXPECT_TRUE(slider.center().y > RectOf("MenuButton").max().y &&
                 slider.max().y < RectOf("ResumeButton").min().y)
