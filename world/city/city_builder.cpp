@@ -45,23 +45,21 @@ std::shared_ptr<Material> CityMaterial(const std::string& name) {
     return engine::AssetLibrary<Material>::Find(name);
 }
 
+using engine::ProceduralTextures::FacadeWall;
+engine::ProceduralTextures::FacadeStyle FacadeOf(FacadeWall wall, const Color& color) {
+    return {wall, color, kFacadeWindows, 0.0f};
+}
 // The buildings' faces: red and dark brick, and render in cream, blue-grey, off-white, sage
 // and grey. Their windows are all dark glass: the lit ones are panes drawn over them unlit, so
 // they glow on walls in the shade too.
 const engine::ProceduralTextures::FacadeStyle kFacades[kWallColours] = {
-    {engine::ProceduralTextures::FacadeWall::Brick, {0.6f, 0.27f, 0.195f, 1}, kFacadeWindows, 0.0f},
-    {engine::ProceduralTextures::FacadeWall::Render,
-     {0.84f, 0.77f, 0.62f, 1},
-     kFacadeWindows,
-     0.0f},
-    {engine::ProceduralTextures::FacadeWall::Render,
-     {0.58f, 0.62f, 0.68f, 1},
-     kFacadeWindows,
-     0.0f},
-    {engine::ProceduralTextures::FacadeWall::Render, {0.9f, 0.88f, 0.83f, 1}, kFacadeWindows, 0.0f},
-    {engine::ProceduralTextures::FacadeWall::Brick, {0.42f, 0.24f, 0.19f, 1}, kFacadeWindows, 0.0f},
-    {engine::ProceduralTextures::FacadeWall::Render, {0.64f, 0.7f, 0.6f, 1}, kFacadeWindows, 0.0f},
-    {engine::ProceduralTextures::FacadeWall::Render, {0.62f, 0.62f, 0.6f, 1}, kFacadeWindows, 0.0f},
+    FacadeOf(FacadeWall::Brick, {0.6f, 0.27f, 0.195f}),
+    FacadeOf(FacadeWall::Render, {0.84f, 0.77f, 0.62f}),
+    FacadeOf(FacadeWall::Render, {0.58f, 0.62f, 0.68f}),
+    FacadeOf(FacadeWall::Render, {0.9f, 0.88f, 0.83f}),
+    FacadeOf(FacadeWall::Brick, {0.42f, 0.24f, 0.19f}),
+    FacadeOf(FacadeWall::Render, {0.64f, 0.7f, 0.6f}),
+    FacadeOf(FacadeWall::Render, {0.62f, 0.62f, 0.6f}),
 };
 
 std::string WallMaterial(int palette) {
