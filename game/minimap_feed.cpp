@@ -48,16 +48,17 @@ void MinimapFeed::Refresh() {
     if (!map) {
         return;
     }
+    // The scene's lists of each type: the cost follows the vehicles and agents, not the city.
     std::vector<engine::MinimapMarker> markers;
-    for (Dravik::VehicleController* vehicle :
-         scene().FindObjectsOfType<Dravik::VehicleController>()) {
-        markers.push_back({Ground(vehicle->transform().position()), vehicleColor, 16.0f});
-    }
-    for (TarvixAI* agent : scene().FindObjectsOfType<TarvixAI>()) {
-        if (agent->enabled() && !agent->companionMode && agent->state != TarvixAI::State::death) {
-            markers.push_back({Ground(agent->transform().position()), hostileColor, 14.0f});
+    scene().ForEachObjectOfType<Dravik::VehicleController>(
+        [&](const Dravik::VehicleController& vehicle) {
+            markers.push_back({Ground(vehicle.transform().position()), vehicleColor, 16.0f});
+        });
+    scene().ForEachObjectOfType<TarvixAI>([&](const TarvixAI& agent) {
+        if (agent.enabled() && !agent.companionMode && agent.state != TarvixAI::State::death) {
+            markers.push_back({Ground(agent.transform().position()), hostileColor, 14.0f});
         }
-    }
+    });
     // The player last, on top of the vehicle it sits in.
     using Dravik::INPUTSystemManger::InputSystemManager;
     const InputSystemManager* panel = InputSystemManager::Instance.get();

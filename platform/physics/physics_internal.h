@@ -266,6 +266,7 @@ struct WorldState {
     void UpdateMassProperties(BodyState& body);
     void PlaceObject(ColliderState& state);
     void TeleportBody(BodyState& body);
+    void PlaceAwakeObject(btCollisionObject& object);
     void ApplyBodySettings(BodyState& body);
     void RefreshFilter(btCollisionObject& object);
     void RefreshJoints();

@@ -21,22 +21,29 @@ struct ObjectInfo {
     const Rigidbody* body = nullptr;
     bool known = false;
     const ColliderState* collider = nullptr;  // when the object is one collider's own
+    bool reports = false;  // a trigger or a simulated body: its pairs can be reported
 };
 
 ObjectInfo InfoOf(const btCollisionObject& object) {
     ObjectInfo info;
     if (object.getUserIndex() == kColliderObject) {
         const auto* state = static_cast<const ColliderState*>(object.getUserPointer());
-        info = {1u << state->layer, state->Movable(), state->attached, true, state};
+        info = {1u << state->layer, state->Movable(), state->attached, true, state, state->trigger};
     } else if (object.getUserIndex() == kBodyObject) {
+        // A body without solid colliders (a bone whose collider is a trigger) touches nothing;
+        // it is filtered again when a collider joins it.
         const auto* body = static_cast<const BodyState*>(object.getUserPointer());
-        info = {body->layers, true, body->owner, true};
+        info = {body->layers,      true, body->owner, !body->colliders.empty(), nullptr,
+                !body->isKinematic};
     }
     return info;
 }
 
-// Broadphase pairs: at least one side moves, not two parts of one body, and the layer
-// matrix lets some layer of one meet some layer of the other.
+// Broadphase pairs: at least one side moves, one side is a trigger or a simulated body (no
+// other pair is solved or reported: a kinematic capsule on the ground costs nothing), not
+// two parts of one body, and the layer matrix lets some layer of one meet some layer of the
+// other. A body switched between kinematic and simulated leaves and rejoins the world, so its
+// pairs are found again.
 struct LayerFilter : btOverlapFilterCallback {
     const WorldState& world;
     explicit LayerFilter(const WorldState& w) : world(w) {}
@@ -47,7 +54,7 @@ struct LayerFilter : btOverlapFilterCallback {
         if (!a.known || !b.known) {
             return false;
         }
-        if (!a.movable && !b.movable) {
+        if ((!a.movable && !b.movable) || (!a.reports && !b.reports)) {
             return false;
         }
         if (a.body && a.body == b.body) {
@@ -525,11 +532,39 @@ void WorldState::TeleportBody(BodyState& body) {
         body.body->setInterpolationWorldTransform(frame);
     }
     body.body->activate(true);
-    world.updateSingleAabb(body.body.get());
+    if (body.isKinematic) {
+        PlaceAwakeObject(*body.body);
+    } else {
+        world.updateSingleAabb(body.body.get());
+    }
     for (ColliderState* trigger : body.triggers) {
         PlaceObject(*trigger);
         trigger->seenStamp = trigger->owner->transform().changeStamp();
     }
+}
+
+// What its transform moves while awake (an animated bone, its trigger, a controller's
+// capsule) gets a broadphase box with room around it, as a moving static collider does, so
+// that most moves leave the tree and its pairs alone. Bullet refreshes an awake object's own
+// box each step, but a box inside the tree's leaf changes neither the leaf nor the pairs.
+void WorldState::PlaceAwakeObject(btCollisionObject& object) {
+    auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+    if (!proxy || !proxy->leaf) {
+        world.updateSingleAabb(&object);
+        return;
+    }
+    btVector3 low, high;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    low -= threshold;
+    high += threshold;
+    const btDbvtVolume& leaf = proxy->leaf->volume;
+    if (!BoxInside(low, high, leaf.Mins(), leaf.Maxs())) {
+        const btVector3 room(kMovingStaticRoom, kMovingStaticRoom, kMovingStaticRoom);
+        broadphase.setAabb(proxy, low - room, high + room, &dispatcher);
+    }
+    broadphase.setAabb(proxy, low, high, &dispatcher);
 }
 
 void WorldState::RefreshFilter(btCollisionObject& object) {
@@ -555,7 +590,7 @@ void WorldState::PlaceObject(ColliderState& state) {
         return;
     }
     if (state.attached || state.controller) {
-        world.updateSingleAabb(&object);  // awake objects: Bullet refreshes them each step too
+        PlaceAwakeObject(object);
         return;
     }
     // A collider without a body that moves (an agent's capsule, walked every frame) gets a
