@@ -1,5 +1,6 @@
 #include "game/game_scenes.h"
 
+#include "ai/core/agent_path_prefetch.h"
 #include "ai/register/register_ai_components.h"
 #include "content/register_content.h"
 #include "game/arena/arena_scene.h"
@@ -15,6 +16,7 @@
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
+#include "platform/core/job_system.h"
 #include "platform/core/progress.h"
 #include "platform/core/scene_file.h"
 #include "platform/input/input.h"
@@ -48,7 +50,7 @@ void RegisterScene(int buildIndex, engine::SceneBuilder builder) {
 
 }  // namespace
 
-void InstallSystems(engine::Scene& scene, bool windowed) {
+void InstallSystems(engine::Scene& scene, bool windowed, int jobThreads) {
     // Input first: widgets and every component read this frame's input. The window adds
     // the renderer itself once its GL context exists.
     scene.AddSystem<engine::InputDevices>();
@@ -58,6 +60,10 @@ void InstallSystems(engine::Scene& scene, bool windowed) {
     scene.AddSystem<engine::AnimationSystem>();
     scene.AddSystem<engine::AudioMixer>(windowed);
     scene.AddSystem<engine::ads::AdvertSystem>();
+    if (jobThreads > 1) {
+        scene.AddSystem<engine::JobSystem>(jobThreads);
+        scene.AddSystem<TarvixAISpace::AgentPathPrefetch>();
+    }
     scene.SetRendering(windowed);
 }
 

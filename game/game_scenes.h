@@ -9,8 +9,9 @@ class Scene;
 namespace game {
 
 // Adds the engine systems a game scene runs with (physics, navigation, animation, audio,
-// input and, when windowed, rendering).
-void InstallSystems(engine::Scene& scene, bool windowed);
+// input and, when windowed, rendering). With more than one job thread, a job system of that
+// many threads and the agents' path batch that uses it; runs end the same either way.
+void InstallSystems(engine::Scene& scene, bool windowed, int jobThreads = 1);
 
 // Registers every component type and the build list (0 the menu, 1 the city, 2 the render
 // check, 3 the playground test scene). Each scene

@@ -19,10 +19,10 @@ using Clock = std::chrono::steady_clock;
 
 // The scene and systems of a headless run, with its recorder when one is asked for.
 struct HeadlessRun {
-    HeadlessRun(uint64_t seed, int width, int height, const std::string& recordPath,
-                int sceneIndex) {
+    HeadlessRun(uint64_t seed, int width, int height, const std::string& recordPath, int sceneIndex,
+                int jobThreads) {
         StartFreshRun(seed);
-        InstallSystems(scene, /*windowed=*/false);
+        InstallSystems(scene, /*windowed=*/false, jobThreads);
         RegisterScenes();
         input = scene.GetSystem<engine::InputDevices>();
         input->SetScreenSize(width, height);
@@ -67,7 +67,7 @@ RunSummary RunHeadless(const RunOptions& options) {
     const auto begun = Clock::now();
     {
         HeadlessRun run(options.seed, options.windowWidth, options.windowHeight, options.recordPath,
-                        options.scene);
+                        options.scene, options.jobThreads);
         summary.sceneLoaded = run.scene.LoadSceneNow(options.scene);
         const bool scripted =
             summary.sceneLoaded && options.scriptedPlayer && AttachScriptedRun(run.scene);
@@ -84,13 +84,13 @@ RunSummary RunHeadless(const RunOptions& options) {
     return summary;
 }
 
-RunSummary RunReplay(const Recording& recording, const std::string& recordPath) {
+RunSummary RunReplay(const Recording& recording, const std::string& recordPath, int jobThreads) {
     engine::LogCapture log;
     RunSummary summary;
     const auto begun = Clock::now();
     {
         HeadlessRun run(recording.seed, recording.width, recording.height, recordPath,
-                        recording.scene);
+                        recording.scene, jobThreads);
         summary.sceneLoaded = run.scene.LoadSceneNow(recording.scene);
         for (const Recording::Frame& frame : recording.frames) {
             if (frame.width > 0) {

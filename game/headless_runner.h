@@ -30,7 +30,8 @@ void StartFreshRun(uint64_t seed);
 RunSummary RunHeadless(const RunOptions& options);
 // Plays a recording back with no window: its seed, scene, screen size, steps and input;
 // with a record path it records the replay again.
-RunSummary RunReplay(const Recording& recording, const std::string& recordPath = {});
+RunSummary RunReplay(const Recording& recording, const std::string& recordPath = {},
+                     int jobThreads = 1);
 // The summary lines; the hash line when `withHash`.
 std::string FormatSummary(const RunOptions& options, const RunSummary& summary, bool withHash);
 

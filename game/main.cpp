@@ -36,7 +36,7 @@ std::optional<int> RunWindowed(const game::RunOptions& options) {
     loading.Listen();
     game::StartFreshRun(options.seed);
     engine::Scene scene;
-    game::InstallSystems(scene, /*windowed=*/true);
+    game::InstallSystems(scene, /*windowed=*/true, options.jobThreads);
     game::RegisterScenes();
     std::unique_ptr<game::RecordingWriter> recorder;
     if (!options.recordPath.empty()) {
@@ -66,7 +66,7 @@ int Replay(game::RunOptions options) {
     }
     options.scene = recording.scene;
     options.seed = recording.seed;
-    const game::RunSummary summary = game::RunReplay(recording);
+    const game::RunSummary summary = game::RunReplay(recording, {}, options.jobThreads);
     std::fputs(game::FormatSummary(options, summary, /*withHash=*/true).c_str(), stdout);
     return summary.sceneLoaded ? 0 : 1;
 }

@@ -1,10 +1,14 @@
 #include "game/run_options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
+#include <thread>
 
 #include "game/game_scenes.h"
+#include "platform/core/job_system.h"
 #include "platform/render/game_window.h"
 
 namespace game {
@@ -30,11 +34,31 @@ bool ParseInteger(const std::string& text, long long& value) {
     }
 }
 
+bool ParseJobThreads(const std::string& text, int& threads) {
+    long long count = 0;
+    if (!ParseInteger(text, count) || count < 1 || count > engine::JobSystem::kMaxThreads) {
+        return false;
+    }
+    threads = static_cast<int>(count);
+    return true;
+}
+
 }  // namespace
+
+int DefaultJobThreads() {
+    int threads = 0;
+    if (const char* set = std::getenv("SANDBOX_JOB_THREADS");
+        set && ParseJobThreads(set, threads)) {
+        return threads;
+    }
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return std::clamp(static_cast<int>(hardware), 1, kDefaultJobThreadsCap);
+}
 
 std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& arguments,
                                           std::string& error) {
     RunOptions options;
+    options.jobThreads = DefaultJobThreads();
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         // The option's value, or nullptr (with the error set) when it is missing or bad.
@@ -93,6 +117,10 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& argume
                 options.windowHeight = size.height;
                 return options.windowWidth > 0;
             });
+        } else if (argument == "--jobs") {
+            ok = value("a thread count (1..64)", [&](const std::string& text) {
+                return ParseJobThreads(text, options.jobThreads);
+            });
         } else if (argument == "--log") {
             ok = value("info, warning or error", [&](const std::string& text) {
                 return engine::Log::ParseLevel(text, options.logLevel);
@@ -127,6 +155,8 @@ std::string Usage() {
            "  --replay FILE      replay a recording headless and print its summary and hash\n"
            "  --scripted-player  headless: a scripted player fights through the scene; prints\n"
            "                     the agents' state changes, stalls and poses\n"
+           "  --jobs N           threads for the agents' work, 1 for none (default: the\n"
+           "                     machine's, at most 8, or SANDBOX_JOB_THREADS)\n"
            "  --help             this text\n"
            "scenes:\n";
     for (const SceneInfo& info : SceneCatalog()) {

@@ -27,10 +27,20 @@ struct RunOptions {
     std::string recordPath;       // write a recording of the run here
     std::string replayPath;       // replay this recording headless (it sets seed, scene, size)
     bool scriptedPlayer = false;  // headless: a scripted player and the agent watch
+    // Threads for the agents' per-frame work, the main thread included; 1 runs it all on the
+    // main thread without a job system. From --jobs, else the variable SANDBOX_JOB_THREADS,
+    // else the machine's cores up to kDefaultJobThreadsCap.
+    int jobThreads = 1;
 };
 
+constexpr int kDefaultJobThreadsCap = 8;
+// The machine's default for RunOptions::jobThreads: SANDBOX_JOB_THREADS when it holds a
+// count in [1, 64], else the hardware's threads capped at kDefaultJobThreadsCap.
+int DefaultJobThreads();
+
 // Parses `--help --headless --seconds S --scene N --seed K --screenshot FILE --after S
-// --size WxH --log LEVEL --hash --record FILE --replay FILE --scripted-player`; nullopt (with
+// --size WxH --log LEVEL --hash --record FILE --replay FILE --scripted-player --jobs N`;
+// nullopt (with
 // `error` set) when an argument is unknown or malformed.
 std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& arguments,
                                           std::string& error);

@@ -9,10 +9,12 @@
 #include "ai/behaviours/normal_state_behaviour.h"
 #include "ai/core/agent_path_prefetch.h"
 #include "ai/core/tarvix_ai.h"
+#include "game/headless_runner.h"
 #include "game/state_hash.h"
 #include "platform/animation/animation.h"
 #include "platform/core/core.h"
 #include "platform/core/job_system.h"
+#include "platform/core/scene_file.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 
@@ -163,6 +165,27 @@ TEST(AgentJobsHashTest, ChasingAndFollowingAgentsEndTheSameOnAnyThreadCount) {
         EXPECT_EQ(game::FormatHash(batched.hash), game::FormatHash(plain.hash))
             << threads << " threads";
         EXPECT_GT(batched.pathsRequested, 1000) << threads << " threads";
+    }
+}
+
+// The game's own runner on the arena, where agents chase the scripted player and a companion
+// follows: the job system the game installs leaves the run's hash as it is without one.
+TEST(AgentJobsHashTest, TheArenaRunEndsTheSameWithAndWithoutTheGamesJobSystem) {
+    engine::SceneFile::SetDataRoot(PLAYGROUND_DATA_DIR);
+    game::RunOptions options;
+    options.headless = true;
+    options.scene = 4;
+    options.seconds = 6.0f;
+    options.seed = 7;
+    options.scriptedPlayer = true;
+    options.jobThreads = 1;
+    const game::RunSummary plain = game::RunHeadless(options);
+    ASSERT_TRUE(plain.sceneLoaded);
+    for (int threads : {2, 4}) {
+        options.jobThreads = threads;
+        EXPECT_EQ(game::FormatHash(game::RunHeadless(options).stateHash),
+                  game::FormatHash(plain.stateHash))
+            << threads << " threads";
     }
 }
 

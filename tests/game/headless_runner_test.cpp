@@ -16,10 +16,10 @@ namespace {
 
 TEST(RunOptions, ParsesTheFlags) {
     std::string error;
-    auto options =
-        ParseRunOptions({"--headless", "--seconds", "2.5", "--scene", "0", "--seed", "42", "--size",
-                         "1170x540", "--log", "info", "--hash", "--record", "run.rec"},
-                        error);
+    auto options = ParseRunOptions(
+        {"--headless", "--seconds", "2.5", "--scene", "0", "--seed", "42", "--size", "1170x540",
+         "--log", "info", "--hash", "--record", "run.rec", "--jobs", "3"},
+        error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->headless);
     EXPECT_FLOAT_EQ(options->seconds, 2.5f);
@@ -30,6 +30,7 @@ TEST(RunOptions, ParsesTheFlags) {
     EXPECT_EQ(options->logLevel, engine::LogLevel::Info);
     EXPECT_TRUE(options->printHash);
     EXPECT_EQ(options->recordPath, "run.rec");
+    EXPECT_EQ(options->jobThreads, 3);
     // The console shows warnings and errors unless asked.
     EXPECT_EQ(ParseRunOptions({}, error)->logLevel, engine::LogLevel::Warning);
 }
@@ -47,12 +48,31 @@ TEST(RunOptions, RefusesBadArguments) {
                                                          {"--headless", "--size", "big"},
                                                          {"--log", "loud"},
                                                          {"--record"},
+                                                         {"--jobs", "0"},
+                                                         {"--jobs", "65"},
+                                                         {"--jobs", "two"},
                                                          {"--record", "a", "--replay", "b"}};
     for (const auto& arguments : cases) {
         std::string error;
         EXPECT_FALSE(ParseRunOptions(arguments, error)) << arguments.back();
         EXPECT_FALSE(error.empty());
     }
+}
+
+// The variable overrides the machine's count, the option overrides both; a bad variable is
+// ignored.
+TEST(RunOptions, JobThreadsComeFromTheOptionTheVariableOrTheMachine) {
+    std::string error;
+    unsetenv("SANDBOX_JOB_THREADS");
+    const int machine = ParseRunOptions({}, error)->jobThreads;
+    EXPECT_GE(machine, 1);
+    EXPECT_LE(machine, kDefaultJobThreadsCap);
+    setenv("SANDBOX_JOB_THREADS", "5", 1);
+    EXPECT_EQ(ParseRunOptions({}, error)->jobThreads, 5);
+    EXPECT_EQ(ParseRunOptions({"--jobs", "2"}, error)->jobThreads, 2);
+    setenv("SANDBOX_JOB_THREADS", "many", 1);
+    EXPECT_EQ(ParseRunOptions({}, error)->jobThreads, machine);
+    unsetenv("SANDBOX_JOB_THREADS");
 }
 
 TEST(RunOptions, HelpListsTheScenesByIndexAndName) {
