@@ -5,11 +5,11 @@
 
 #include "platform/animation/animation_system.h"
 #include "platform/animation/rig.h"
+#include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
-#include "platform/core/field_codecs.h"
 
 namespace engine {
 namespace {
@@ -579,13 +579,25 @@ void Animator::ReportRootMotion() {
         transform().SetPosition(rootPosition_);
     }
     // By index: a receiver may add components, or evaluate this animator again.
-    gameObject().GetComponents(rootMotionReceivers_);
+    RefreshRootMotionReceivers();
     for (size_t i = 0; i < rootMotionReceivers_.size(); ++i) {
         Component* component = rootMotionReceivers_[i];
-        if (component != this && component->isActiveAndEnabled()) {
+        if (component->isActiveAndEnabled()) {
             scene().Guarded(*component, "OnRootMotion", [&] { component->OnRootMotion(); });
         }
     }
+}
+
+void Animator::RefreshRootMotionReceivers() {
+    const uint64_t version = gameObject().componentsVersion();
+    if (version == receiversVersion_) {
+        return;
+    }
+    receiversVersion_ = version;
+    gameObject().GetComponents(rootMotionReceivers_);
+    std::erase_if(rootMotionReceivers_, [this](const Component* component) {
+        return component == this || !(component->frameCalls() & kRootMotionCall);
+    });
 }
 
 void Animator::DispatchEvents() {

@@ -150,6 +150,7 @@ class Animator : public Component {
     void WritePose();
     void ApplyRigs();
     void ReportRootMotion();
+    void RefreshRootMotionReceivers();
     void DispatchEvents();
 
     // Run-time state.
@@ -171,7 +172,10 @@ class Animator : public Component {
     Vector3 rootPosition_;
     Quaternion rootRotation_;
     Vector3 deltaPosition_;
-    std::vector<Component*> rootMotionReceivers_;  // reused by every root-motion report
+    // This object's other components that take root motion, as of componentsVersion
+    // `receiversVersion_`.
+    std::vector<Component*> rootMotionReceivers_;
+    uint64_t receiversVersion_ = ~uint64_t{0};
     AnimationSystem* registeredWith_ = nullptr;
 };
 

@@ -29,6 +29,16 @@ enum ContactCall : uint8_t {
     kEveryContactCall = 0x3F,
 };
 
+// The per-frame calls a component may take, as bits: the scene and the animator call only
+// the components whose type overrides the call (see FrameCallsOf).
+enum FrameCall : uint8_t {
+    kUpdateCall = 1u << 0,
+    kLateUpdateCall = 1u << 1,
+    kFixedUpdateCall = 1u << 2,
+    kRootMotionCall = 1u << 3,
+    kEveryFrameCall = 0x0F,
+};
+
 // Base of every component: attached to one scene object, enabled or disabled, and called by the
 // engine at the fixed points of the frame. A component is live (receives updates) while it is
 // enabled and its object is active in the hierarchy.
@@ -46,6 +56,8 @@ class Component : public Object {
 
     // The contact calls this component's type overrides (ContactCall bits).
     uint8_t contactCalls() const { return contactCalls_; }
+    // The per-frame calls this component's type overrides (FrameCall bits).
+    uint8_t frameCalls() const { return frameCalls_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -98,6 +110,7 @@ class Component : public Object {
     GameObject* gameObject_ = nullptr;
     uint64_t attachOrder_ = 0;  // rises with each attachment; 0 for the transform
     uint8_t contactCalls_ = kEveryContactCall;
+    uint8_t frameCalls_ = kEveryFrameCall;
     bool enabled_ = true;
     bool live_ = false;
     bool created_ = false;
@@ -136,6 +149,30 @@ constexpr uint8_t ContactCallsOf() {
     return calls;
 }
 #undef SANDBOX_INHERITS_CONTACT_CALL
+
+// The same for the per-frame calls.
+#define SANDBOX_INHERITS_FRAME_CALL(Call)                                   \
+    requires {                                                              \
+        requires std::is_same_v<decltype(&T::Call), void (Component::*)()>; \
+    }
+template <class T>
+constexpr uint8_t FrameCallsOf() {
+    uint8_t calls = 0;
+    if constexpr (!SANDBOX_INHERITS_FRAME_CALL(OnUpdate)) {
+        calls |= kUpdateCall;
+    }
+    if constexpr (!SANDBOX_INHERITS_FRAME_CALL(OnLateUpdate)) {
+        calls |= kLateUpdateCall;
+    }
+    if constexpr (!SANDBOX_INHERITS_FRAME_CALL(OnFixedUpdate)) {
+        calls |= kFixedUpdateCall;
+    }
+    if constexpr (!SANDBOX_INHERITS_FRAME_CALL(OnRootMotion)) {
+        calls |= kRootMotionCall;
+    }
+    return calls;
+}
+#undef SANDBOX_INHERITS_FRAME_CALL
 }  // namespace detail
 
 }  // namespace engine

@@ -51,6 +51,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
     const TypeInfo& type = component->type();
     const bool exact = type.exactType && *type.exactType == typeid(*component);
     component->contactCalls_ = exact ? type.contactCalls : uint8_t{kEveryContactCall};
+    component->frameCalls_ = exact ? type.frameCalls : uint8_t{kEveryFrameCall};
     Component& added = *component;
     Attach(std::move(component));
     return added;

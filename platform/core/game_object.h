@@ -43,6 +43,7 @@ class GameObject : public Object {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>();
         component->contactCalls_ = detail::ContactCallsOf<T>();
+        component->frameCalls_ = detail::FrameCallsOf<T>();
         T& added = *component;
         Attach(std::move(component));
         return added;

@@ -58,6 +58,8 @@ class TypeInfo {
     // The contact calls the type overrides (ContactCall bits; components only), and the C++
     // type they were found on: a subclass that declares no type of its own may override more.
     uint8_t contactCalls = 0x3F;
+    // The per-frame calls the type overrides (FrameCall bits), found on the same C++ type.
+    uint8_t frameCalls = 0x0F;
     const std::type_info* exactType = nullptr;
 
     // Searches this type and then its bases; `owner` receives the declaring type.
@@ -178,6 +180,8 @@ const TypeInfo& GroupType(const char* name) {
 namespace detail {
 template <class T>
 constexpr uint8_t ContactCallsOf();
+template <class T>
+constexpr uint8_t FrameCallsOf();
 
 template <class T, class Base>
 TypeInfo BuildComponentType(const char* name, const TypeInfo* base) {
@@ -186,6 +190,7 @@ TypeInfo BuildComponentType(const char* name, const TypeInfo* base) {
     info.base = base;
     info.fromComponent = [](Component* component) -> void* { return static_cast<T*>(component); };
     info.contactCalls = ContactCallsOf<T>();
+    info.frameCalls = FrameCallsOf<T>();
     info.exactType = &typeid(T);
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };

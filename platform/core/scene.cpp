@@ -81,7 +81,15 @@ void Scene::Register(GameObject& object) {
 void Scene::Register(Component& component) {
     component.attachOrder_ = nextAttachOrder_++;
     AddToTypeLists(component);
-    updateOrder_.push_back(&component);
+    if (component.frameCalls_ & kUpdateCall) {
+        updateOrder_.push_back(&component);
+    }
+    if (component.frameCalls_ & kLateUpdateCall) {
+        lateUpdateOrder_.push_back(&component);
+    }
+    if (component.frameCalls_ & kFixedUpdateCall) {
+        fixedUpdateOrder_.push_back(&component);
+    }
     RefreshLive(component);
 }
 
@@ -365,11 +373,13 @@ void Scene::DestroyComponentNow(Component& component) {
 void Scene::PurgeDestroyed() {
     PurgeTypeLists();
     auto isGone = [](Component* component) { return component && component->destroyed_; };
-    if (iteratingComponents_) {
-        std::replace_if(updateOrder_.begin(), updateOrder_.end(), isGone, nullptr);
-    } else {
-        std::erase_if(updateOrder_,
-                      [&](Component* component) { return !component || isGone(component); });
+    for (std::vector<Component*>* order : {&updateOrder_, &lateUpdateOrder_, &fixedUpdateOrder_}) {
+        if (iteratingComponents_) {
+            std::replace_if(order->begin(), order->end(), isGone, nullptr);
+        } else {
+            std::erase_if(*order,
+                          [&](Component* component) { return !component || isGone(component); });
+        }
     }
     for (auto& object : objects_) {
         if (!object->destroyed_ &&
@@ -382,7 +392,9 @@ void Scene::PurgeDestroyed() {
 }
 
 void Scene::CompactLists() {
-    std::erase(updateOrder_, nullptr);
+    for (std::vector<Component*>* order : {&updateOrder_, &lateUpdateOrder_, &fixedUpdateOrder_}) {
+        std::erase(*order, nullptr);
+    }
 }
 
 // ---------------------------------------------------------------- deferred creation
@@ -459,7 +471,7 @@ void Scene::FixedSteps(float deltaSeconds) {
         time.fixedTime += step;
         time.inFixedStep = true;
         RunStarts();
-        CallLiveComponents(&Component::OnFixedUpdate, "OnFixedUpdate");
+        CallLiveComponents(fixedUpdateOrder_, &Component::OnFixedUpdate, "OnFixedUpdate");
         for (auto& system : systems_) {
             system->FixedStep(*this, static_cast<float>(step));
         }
@@ -467,12 +479,13 @@ void Scene::FixedSteps(float deltaSeconds) {
     }
 }
 
-void Scene::CallLiveComponents(void (Component::*call)(), const char* what) {
+void Scene::CallLiveComponents(const std::vector<Component*>& receivers, void (Component::*call)(),
+                               const char* what) {
     // Components added during the pass wait for their start, so the count is fixed here.
     iteratingComponents_ = true;
-    const size_t count = updateOrder_.size();
+    const size_t count = receivers.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* component = updateOrder_[i];
+        Component* component = receivers[i];
         if (component && component->live_ && component->started_) {
             Guarded(*component, what, [&] { (component->*call)(); });
         }
@@ -482,11 +495,11 @@ void Scene::CallLiveComponents(void (Component::*call)(), const char* what) {
 
 void Scene::Updates() {
     RunStarts();
-    CallLiveComponents(&Component::OnUpdate, "OnUpdate");
+    CallLiveComponents(updateOrder_, &Component::OnUpdate, "OnUpdate");
 }
 
 void Scene::LateUpdates() {
-    CallLiveComponents(&Component::OnLateUpdate, "OnLateUpdate");
+    CallLiveComponents(lateUpdateOrder_, &Component::OnLateUpdate, "OnLateUpdate");
 }
 
 void Scene::EndOfFrame() {

@@ -214,7 +214,8 @@ class Scene {
     void StopObjectRoutines(const GameObject& object);
 
     void RunStarts();
-    void CallLiveComponents(void (Component::*call)(), const char* what);
+    void CallLiveComponents(const std::vector<Component*>& receivers, void (Component::*call)(),
+                            const char* what);
     void FixedSteps(float deltaSeconds);
     void Updates();
     void RunScheduledCalls();
@@ -234,7 +235,11 @@ class Scene {
                                 const MissingReference& missing);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    // Components in the order they were added, one list per per-frame call, each holding
+    // only the components whose type overrides that call.
     std::vector<Component*> updateOrder_;
+    std::vector<Component*> lateUpdateOrder_;
+    std::vector<Component*> fixedUpdateOrder_;
     std::vector<Handle<Component>> pendingStart_;
     std::vector<std::unique_ptr<System>> systems_;
     std::map<std::type_index, System*> systemIndex_;

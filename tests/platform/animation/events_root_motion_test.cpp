@@ -102,6 +102,29 @@ TEST_F(EventTest, RootMotionIsReportedInWorldAxesAfterEachEvaluation) {
     EXPECT_EQ(animator.rootPosition(), Vector3(3.5f, 0, 1));
 }
 
+// The animator keeps its list of receivers between reports: receivers added, destroyed or
+// disabled later are still seen.
+TEST_F(EventTest, RootMotionReachesReceiversAddedRemovedOrDisabledLater) {
+    Animator& animator = AddAnimator(SingleState(WalkForward()));
+    animator.Update(0.1f);
+    EventProbe& added = body->AddComponent<EventProbe>();
+    animator.Update(0.1f);
+    EXPECT_EQ(probe.rootMotionCalls, 2);
+    EXPECT_EQ(added.rootMotionCalls, 1);
+
+    probe.SetEnabled(false);
+    animator.Update(0.1f);
+    EXPECT_EQ(probe.rootMotionCalls, 2);
+    EXPECT_EQ(added.rootMotionCalls, 2);
+
+    scene.Destroy(added);
+    scene.Step(kFrame);  // destroyed at the frame's end
+    animator.Update(0.1f);
+    probe.SetEnabled(true);
+    animator.Update(0.1f);
+    EXPECT_EQ(probe.rootMotionCalls, 3);
+}
+
 TEST_F(EventTest, RootMotionFollowsTheFrameTimeAndStateSpeed) {
     Animator& animator = AddAnimator(SingleState(WalkForward(), 0.5f));
     Vector3 covered;

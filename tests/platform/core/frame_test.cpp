@@ -49,6 +49,41 @@ TEST_F(SceneTest, LifecycleRunsInFrameOrder) {
                 ElementsAre("a.fixed", "a.update", "a.late", "a.disable", "a.destroy"));
 }
 
+// Overrides nothing the frame calls.
+class Quiet : public Component {
+    SANDBOX_COMPONENT(Quiet, Component)
+};
+
+// Inherits the recorder's calls and declares itself.
+class DeclaredRecorder : public Recorder {
+    SANDBOX_COMPONENT(DeclaredRecorder, Recorder)
+};
+
+// Overrides an update without declaring itself: its base's type says it has none.
+class UndeclaredUpdater : public Quiet {
+  public:
+    void OnUpdate() override { Recorder::Journal().push_back("u.update"); }
+};
+
+TEST_F(SceneTest, OnlyTypesThatOverrideAFrameCallReceiveIt) {
+    GameObject& object = scene.CreateObject("a");
+    const Component& quiet = object.AddComponent<Quiet>();
+    const Component& declared = object.AddComponent<DeclaredRecorder>();
+    const Component& added = object.AddComponent<UndeclaredUpdater>();
+    // Added as a plain component (as a scene file adds them), it is known only by its type.
+    const Component& loaded = object.AddComponent(std::make_unique<UndeclaredUpdater>());
+    EXPECT_EQ(quiet.frameCalls(), 0);
+    EXPECT_EQ(declared.frameCalls(), kUpdateCall | kLateUpdateCall | kFixedUpdateCall);
+    EXPECT_EQ(added.frameCalls(), kUpdateCall);
+    EXPECT_EQ(loaded.frameCalls(), kEveryFrameCall);
+    TakeJournal();
+
+    TimeState::Get().fixedDeltaTime = 1.0f / 60.0f;
+    scene.Step(1.0f / 60.0f);
+    EXPECT_THAT(TakeJournal(),
+                ElementsAre("r.start", "r.fixed", "r.update", "u.update", "u.update", "r.late"));
+}
+
 TEST_F(SceneTest, FixedStepsFollowAccumulatedTime) {
     GameObject& object = scene.CreateObject("a");
     AddRecorder(object, "a");
