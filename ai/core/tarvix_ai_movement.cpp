@@ -88,9 +88,7 @@ bool TarvixAI::MoveTo(Vector3 location, float moveSpeed, float turnSpeed,
         }
         pathCorner = path.corners.back();
     }
-    for (size_t i = 1; i < path.corners.size(); ++i) {
-        cornersQueue.push_back(path.corners[i]);
-    }
+    cornersQueue.assign(path.corners.begin() + 1, path.corners.end());
     GetNextCorner();
     return GoToCorner(animName, animT, moveSpeed, turnSpeed, dir);
 }

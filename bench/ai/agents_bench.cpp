@@ -957,75 +957,104 @@ class FightPlanner {
     std::array<engine::Collider*, 20> found_{};
 };
 
-// As the patrol case: the fighters' frames stepped one by one with their calls rebuilt
-// (untimed), then those calls replayed alone for the floor.
-void BM_FightingAgents(benchmark::State& state) {
-    const int agentCount = static_cast<int>(state.range(0));
-    Arena arena(agentCount);
-    arena.scene.Run(kWarmupFrames, kFrame);
+// Times of a course's fighting agents and of the floor of the calls they made.
+struct FloorTimes {
     double agentsMs = 0.0;
-    double updatesMs = 0.0;
+    double updatesMs = 0.0;  // the agents' own updates within their frames
     double floorMs = 0.0;
     double frames = 0.0;
     double calls = 0.0;
-    double attacksStarted = 0.0;
-    double strafingFrames = 0.0;
-    FightPlanner planner(arena);
+};
+
+std::vector<Vector3> AgentPositions(const std::vector<TarvixAI*>& agents) {
+    std::vector<Vector3> positions;
+    for (const TarvixAI* agent : agents) {
+        positions.push_back(agent->transform().position());
+    }
+    return positions;
+}
+
+void WarpAgents(const std::vector<TarvixAI*>& agents, const std::vector<Vector3>& positions) {
+    for (size_t i = 0; i < agents.size(); ++i) {
+        agents[i]->navmeshAgent->Warp(positions[i]);
+    }
+}
+
+// As the patrol case: the course's frames stepped one by one, each agent's state taken by
+// `snapshot(index)` around them and turned into its platform calls by
+// `plan(index, before, after, calls)` (untimed); then the agents put back where they stood,
+// those calls replayed alone for the floor, and the agents returned to where they fought.
+template <class Course, class Snapshotter, class Planner>
+FloorTimes TimeAgainstTheFloor(benchmark::State& state, Course& course, Snapshotter snapshot,
+                               Planner plan) {
+    const size_t agentCount = course.agents.size();
+    FloorTimes times;
     std::vector<std::vector<Query>> recorded(kTimedFrames);
-    std::vector<FighterSnapshot> before(agentCount);
+    std::vector<decltype(snapshot(size_t{0}))> before(agentCount);
     engine::NavMeshPath path;
     std::array<engine::Collider*, 20> found{};
     std::array<engine::RaycastHit, 64> hits;
     for (auto _ : state) {
-        std::vector<Vector3> standing;
-        for (TarvixAI* agent : arena.agents) {
-            standing.push_back(agent->transform().position());
-        }
+        const std::vector<Vector3> standing = AgentPositions(course.agents);
         for (int frame = 0; frame < kTimedFrames; ++frame) {
-            for (int i = 0; i < agentCount; ++i) {
-                before[i] = SnapshotFighter(*arena.agents[i], *arena.fights[i]);
+            for (size_t i = 0; i < agentCount; ++i) {
+                before[i] = snapshot(i);
             }
             const auto started = std::chrono::steady_clock::now();
-            arena.scene.Step(kFrame);
-            agentsMs += Milliseconds(started);
-            updatesMs += std::chrono::duration<double, std::milli>(arena.afterAgents->at -
-                                                                   arena.beforeAgents->at)
-                             .count();
+            course.scene.Step(kFrame);
+            times.agentsMs += Milliseconds(started);
+            times.updatesMs += std::chrono::duration<double, std::milli>(course.afterAgents->at -
+                                                                         course.beforeAgents->at)
+                                   .count();
             recorded[frame].clear();
-            for (int i = 0; i < agentCount; ++i) {
-                const FighterSnapshot after = SnapshotFighter(*arena.agents[i], *arena.fights[i]);
-                planner.AgentFrame(*arena.agents[i], before[i], after, recorded[frame]);
-                attacksStarted += after.attackStarted && !before[i].attackStarted ? 1.0 : 0.0;
-                strafingFrames += after.strafing ? 1.0 : 0.0;
+            for (size_t i = 0; i < agentCount; ++i) {
+                plan(i, before[i], snapshot(i), recorded[frame]);
             }
-            calls += static_cast<double>(recorded[frame].size());
+            times.calls += static_cast<double>(recorded[frame].size());
         }
-        std::vector<Vector3> fought;
-        for (TarvixAI* agent : arena.agents) {
-            fought.push_back(agent->transform().position());
-        }
-        for (size_t i = 0; i < arena.agents.size(); ++i) {
-            arena.agents[i]->navmeshAgent->Warp(standing[i]);
-        }
+        const std::vector<Vector3> fought = AgentPositions(course.agents);
+        WarpAgents(course.agents, standing);
         for (const std::vector<Query>& queries : recorded) {
             const auto started = std::chrono::steady_clock::now();
-            Replay(*arena.nav, queries, path, found, hits);
-            floorMs += Milliseconds(started);
+            Replay(*course.nav, queries, path, found, hits);
+            times.floorMs += Milliseconds(started);
         }
-        for (size_t i = 0; i < arena.agents.size(); ++i) {
-            arena.agents[i]->navmeshAgent->Warp(fought[i]);
-        }
-        frames += kTimedFrames;
+        WarpAgents(course.agents, fought);
+        times.frames += kTimedFrames;
     }
-    state.counters["ms_per_frame"] = agentsMs / frames;
-    state.counters["floor_ms_per_frame"] = floorMs / frames;
-    state.counters["agent_updates_ms_per_frame"] = updatesMs / frames;
-    state.counters["ratio_updates_to_floor"] = updatesMs / floorMs;
-    state.counters["ratio_to_floor"] = agentsMs / floorMs;
-    state.counters["us_per_agent_frame"] = agentsMs * 1000.0 / (frames * agentCount);
-    state.counters["calls_per_agent_frame"] = calls / (frames * agentCount);
-    state.counters["attacks_per_second"] = attacksStarted / (frames * kFrame);
-    state.counters["strafing_share"] = strafingFrames / (frames * agentCount);
+    return times;
+}
+
+// The counters every fighting case reports; `perAgentFrame` is divided by the agent-frames.
+void SetFloorCounters(benchmark::State& state, const FloorTimes& times, size_t agentCount) {
+    const double agentFrames = times.frames * static_cast<double>(agentCount);
+    state.counters["ms_per_frame"] = times.agentsMs / times.frames;
+    state.counters["floor_ms_per_frame"] = times.floorMs / times.frames;
+    state.counters["agent_updates_ms_per_frame"] = times.updatesMs / times.frames;
+    state.counters["ratio_updates_to_floor"] = times.updatesMs / times.floorMs;
+    state.counters["ratio_to_floor"] = times.agentsMs / times.floorMs;
+    state.counters["us_per_agent_frame"] = times.agentsMs * 1000.0 / agentFrames;
+    state.counters["calls_per_agent_frame"] = times.calls / agentFrames;
+}
+
+void BM_FightingAgents(benchmark::State& state) {
+    const int agentCount = static_cast<int>(state.range(0));
+    Arena arena(agentCount);
+    arena.scene.Run(kWarmupFrames, kFrame);
+    double attacksStarted = 0.0;
+    double strafingFrames = 0.0;
+    FightPlanner planner(arena);
+    const FloorTimes times = TimeAgainstTheFloor(
+        state, arena, [&](size_t i) { return SnapshotFighter(*arena.agents[i], *arena.fights[i]); },
+        [&](size_t i, const FighterSnapshot& before, const FighterSnapshot& after,
+            std::vector<Query>& out) {
+            planner.AgentFrame(*arena.agents[i], before, after, out);
+            attacksStarted += after.attackStarted && !before.attackStarted ? 1.0 : 0.0;
+            strafingFrames += after.strafing ? 1.0 : 0.0;
+        });
+    SetFloorCounters(state, times, arena.agents.size());
+    state.counters["attacks_per_second"] = attacksStarted / (times.frames * kFrame);
+    state.counters["strafing_share"] = strafingFrames / (times.frames * agentCount);
 }
 
 BENCHMARK(BM_FightingAgents)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -1279,76 +1308,25 @@ class CoverPlanner {
     engine::NavMeshPath path_;
 };
 
-// As the other cases: the shooters' frames stepped one by one with their calls rebuilt
-// (untimed), then those calls replayed alone for the floor.
 void BM_CoverShooters(benchmark::State& state) {
     const int agentCount = static_cast<int>(state.range(0));
     CoverCourse course(agentCount);
     course.scene.Run(3 * kWarmupFrames, kFrame);  // into the fight: covers chosen or searched
-    double agentsMs = 0.0;
-    double updatesMs = 0.0;
-    double floorMs = 0.0;
-    double frames = 0.0;
-    double calls = 0.0;
     double searching = 0.0;
     double holding = 0.0;
     CoverPlanner planner(course);
-    std::vector<std::vector<Query>> recorded(kTimedFrames);
-    std::vector<ShooterSnapshot> before(agentCount);
-    engine::NavMeshPath path;
-    std::array<engine::Collider*, 20> found{};
-    std::array<engine::RaycastHit, 64> hits;
-    for (auto _ : state) {
-        std::vector<Vector3> standing;
-        for (TarvixAI* agent : course.agents) {
-            standing.push_back(agent->transform().position());
-        }
-        for (int frame = 0; frame < kTimedFrames; ++frame) {
-            for (int i = 0; i < agentCount; ++i) {
-                before[i] = SnapshotShooter(*course.agents[i], *course.covers[i]);
-                searching += before[i].searching ? 1.0 : 0.0;
-                holding += before[i].inCover ? 1.0 : 0.0;
-            }
-            const auto started = std::chrono::steady_clock::now();
-            course.scene.Step(kFrame);
-            agentsMs += Milliseconds(started);
-            updatesMs += std::chrono::duration<double, std::milli>(course.afterAgents->at -
-                                                                   course.beforeAgents->at)
-                             .count();
-            recorded[frame].clear();
-            for (int i = 0; i < agentCount; ++i) {
-                const ShooterSnapshot after = SnapshotShooter(*course.agents[i], *course.covers[i]);
-                planner.AgentFrame(*course.agents[i], *course.covers[i], before[i], after,
-                                   recorded[frame]);
-            }
-            calls += static_cast<double>(recorded[frame].size());
-        }
-        std::vector<Vector3> fought;
-        for (TarvixAI* agent : course.agents) {
-            fought.push_back(agent->transform().position());
-        }
-        for (size_t i = 0; i < course.agents.size(); ++i) {
-            course.agents[i]->navmeshAgent->Warp(standing[i]);
-        }
-        for (const std::vector<Query>& queries : recorded) {
-            const auto started = std::chrono::steady_clock::now();
-            Replay(*course.nav, queries, path, found, hits);
-            floorMs += Milliseconds(started);
-        }
-        for (size_t i = 0; i < course.agents.size(); ++i) {
-            course.agents[i]->navmeshAgent->Warp(fought[i]);
-        }
-        frames += kTimedFrames;
-    }
-    state.counters["ms_per_frame"] = agentsMs / frames;
-    state.counters["floor_ms_per_frame"] = floorMs / frames;
-    state.counters["agent_updates_ms_per_frame"] = updatesMs / frames;
-    state.counters["ratio_updates_to_floor"] = updatesMs / floorMs;
-    state.counters["ratio_to_floor"] = agentsMs / floorMs;
-    state.counters["us_per_agent_frame"] = agentsMs * 1000.0 / (frames * agentCount);
-    state.counters["calls_per_agent_frame"] = calls / (frames * agentCount);
-    state.counters["searching_share"] = searching / (frames * agentCount);
-    state.counters["holding_share"] = holding / (frames * agentCount);
+    const FloorTimes times = TimeAgainstTheFloor(
+        state, course,
+        [&](size_t i) { return SnapshotShooter(*course.agents[i], *course.covers[i]); },
+        [&](size_t i, const ShooterSnapshot& before, const ShooterSnapshot& after,
+            std::vector<Query>& out) {
+            searching += before.searching ? 1.0 : 0.0;
+            holding += before.inCover ? 1.0 : 0.0;
+            planner.AgentFrame(*course.agents[i], *course.covers[i], before, after, out);
+        });
+    SetFloorCounters(state, times, course.agents.size());
+    state.counters["searching_share"] = searching / (times.frames * agentCount);
+    state.counters["holding_share"] = holding / (times.frames * agentCount);
 }
 
 BENCHMARK(BM_CoverShooters)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(2);
