@@ -5,13 +5,14 @@
 // random destinations, mesh moves, overlaps, sight rays and the collider points they aim at),
 // replayed alone on the same inputs in the same run.
 //
-// Last measured (medians of 3 runs, 15 cores under other builds at load 30 to 60):
-//   patrol, ratio_to_floor        100: 1.77   1,000: 2.24   4,000: 2.59
-//   patrol, us_per_agent_frame    100: 4.0    1,000: 8.0    4,000: 10.3
+// Last measured (medians of 3 runs, 15 cores under other builds at load 23 to 30):
+//   patrol, ratio_to_floor        100: 1.74   1,000: 1.48   4,000: 1.51
+//   patrol, us_per_agent_frame    100: 2.2    1,000: 3.8    4,000: 4.8
 //   allocations_per_agent_frame   0 at every count
-//   bytes_per_agent               3,568 (agent 1,744, animator 472, patrol 320, object 417)
-//   4,000 on threads, ms_per_frame   none: 46.7   1: 57.9   4: 45.6   8: 51.9
-//                     batch_ms_per_frame       1: 15.1   4: 10.0   8: 9.9
+//   bytes_per_agent               3,622 (agent 1,752, animator 488, patrol 328, object 433)
+//   4,000 on threads (one run, load 24), ms_per_frame   none: 21.0  1: 20.0  4: 22.7  8: 24.8
+//                                        batch_ms_per_frame      1: 6.6   4: 5.3   8: 5.4
+//   fighting, 1,000: ratio_to_floor 3.96; cover shooters, 300: ratio_to_floor 3.91
 #include <benchmark/benchmark.h>
 
 #include <array>
