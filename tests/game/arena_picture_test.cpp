@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ai/behaviours/cover_shooter_behaviour.h"
 #include "ai/core/tarvix_ai.h"
+#include "ai/samples/shoot.h"
 #include "game/debug/ai_debugger.h"
 #include "game/game_scenes.h"
 #include "game/headless_runner.h"
@@ -157,18 +159,22 @@ TEST_F(ArenaPictureTest, OffTheDebuggerDrawsNothing) {
     EXPECT_FALSE(debugger.agentLabels().empty());
 }
 
+// The scene's shooter is seen to fire in the arena tests; here its shot line, aimed at the
+// target's chest as a hit would be, shows in the picture.
 TEST_F(ArenaPictureTest, TheSamplesShooterShowsItsShotLine) {
     Load(kAiSamplesBuildIndex);
+    Seconds(0.3f);
     const Color lineColor(1.0f, 0.9f, 0.3f);
-    const auto before = Picture("arena_samples_calm");
-    const int yellowBefore = Count(*before, lineColor, 0.08f);
-    auto* line = scene->Find("Shooter")->GetComponent<engine::LineRenderer>();
-    for (int frame = 0; frame < 20 * 60 && !line->enabled(); ++frame) {
-        Seconds(1.0f / 60.0f);
-    }
-    ASSERT_TRUE(line->enabled());
+    const int yellowBefore = Count(*Picture("arena_samples_calm"), lineColor, 0.08f);
+    engine::GameObject& shooter = *scene->Find("Shooter");
+    shooter.GetComponent<TarvixAISpace::CoverShooterBehaviour>()->hitPoint =
+        scene->Find("Target")->transform().position() + Vector3(0, 1.2f, 0);
+    shooter.GetComponent<TarvixAIDemo::Shoot>()->ShootTarget();
     const auto shot = Picture("arena_samples_shot");
     EXPECT_GT(Count(*shot, lineColor, 0.08f), yellowBefore + 40) << "the line from gun to target";
+    Seconds(0.25f);
+    EXPECT_FALSE(shooter.GetComponent<engine::LineRenderer>()->enabled())
+        << "and gone a fifth of a second later";
 }
 
 TEST_F(ArenaPictureTest, TheDebuggerToggleIsDrawnAsARoundButton) {
