@@ -6,7 +6,9 @@
 // navigation moves every frame. In the floor they are kinematic objects that meet only the
 // cars, as ours do.
 //
-// Measured (release, loaded 15-core machine): ours 0.19 ms, floor 0.15 ms, ratio 1.25-1.29.
+// Measured (release, loaded 15-core machine, three runs): ours 0.21-0.25 ms, floor
+// 0.17-0.19 ms, ratio 1.27-1.28; of ours, wheels 142 us, Bullet 35 us, sync 27 us, contact
+// delivery 0.2 us.
 #include <benchmark/benchmark.h>
 
 #include <array>
