@@ -112,25 +112,5 @@ TEST_F(PhysicsTest, ContactsReachOnlyListenersAndListenersAddedAtRunTime) {
     EXPECT_EQ(recruited->calls.front(), "begin:ground");
 }
 
-// Destroys the other object the moment it touches.
-class Remover : public Component {
-    SANDBOX_COMPONENT(Remover, Component)
-
-  public:
-    void OnCollisionBegin(const Collision& c) override { scene().DestroyImmediate(*c.gameObject); }
-};
-
-// A callback that destroys a collider whose later contacts hear nothing leaves those contacts
-// safe to pass over (the sanitizer build checks the memory).
-TEST_F(PhysicsTest, ADestroyedColliderIsSafeInContactsNobodyHears) {
-    Ground().gameObject().AddComponent<Remover>();
-    DynamicSphere("a", {0, 0.5f, 0});
-    DynamicSphere("b", {0.99f, 0.5f, 0});  // touching a as well as the ground
-    Steps(3);
-    EXPECT_EQ(scene.Find("a"), nullptr);
-    EXPECT_EQ(scene.Find("b"), nullptr);
-    EXPECT_EQ(world.colliderCount(), 1);
-}
-
 }  // namespace
 }  // namespace engine::testing

@@ -258,9 +258,13 @@ TEST_F(ContactTest, CallbacksMayDestroyTheOtherObject) {
     ground.gameObject().AddComponent<Crusher>();
     DynamicSphere("a", {0, 0.6f, 0});
     DynamicSphere("b", {3, 0.6f, 0});
+    // Touching b, which goes first: their contact, heard by nobody, is passed over safely
+    // (the sanitizer build checks the memory).
+    DynamicSphere("c", {3.99f, 0.6f, 0});
     Steps(10);
     EXPECT_EQ(scene.Find("a"), nullptr);
     EXPECT_EQ(scene.Find("b"), nullptr);
+    EXPECT_EQ(scene.Find("c"), nullptr);
     EXPECT_EQ(world.colliderCount(), 1);
 }
 
