@@ -48,8 +48,9 @@ uint64_t componentChanges = 0;
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
     // Only the exact type's own declaration says which calls it overrides.
-    const TypeInfo& type = component->type();
-    const bool exact = type.exactType && *type.exactType == typeid(*component);
+    const Component& instance = *component;
+    const TypeInfo& type = instance.type();
+    const bool exact = type.exactType && *type.exactType == typeid(instance);
     component->contactCalls_ = exact ? type.contactCalls : uint8_t{kEveryContactCall};
     component->frameCalls_ = exact ? type.frameCalls : uint8_t{kEveryFrameCall};
     Component& added = *component;
