@@ -37,13 +37,13 @@ constexpr float kStreetAhead = 60.0f;    // metres: where the drive heads
 constexpr float kIntoTheLane = 2.5f;     // metres from the kerb side towards the street
 constexpr float kSteerDeadZone = 0.07f;  // sine of the heading error left unsteered
 constexpr float kStoppedSpeed = 0.5f;    // metres per second
-constexpr float kChest = 1.2f;           // metres: the rig looks this high over a point
+constexpr float kRigHeight = 1.2f;       // metres: the rig looks this high over a point
 
 constexpr const char* kStepNames[] = {
     "fight",  "dial a car", "walk to it", "get in", "get out", "walk to a parked car",
     "get in", "drive",      "brake",      "get out"};
 
-float FlatDistance(const Vector3& a, const Vector3& b) {
+float GroundDistance(const Vector3& a, const Vector3& b) {
     return Vector3(a.x - b.x, 0.0f, a.z - b.z).magnitude();
 }
 
@@ -174,7 +174,7 @@ void ScriptedCityTour::Finish(bool completed) {
 
 void ScriptedCityTour::Fight() {
     auto* script = GetComponent<ScriptedPlayer>();
-    const bool walked = FlatDistance(transform().position(), walkStart_) > 1.0f;
+    const bool walked = GroundDistance(transform().position(), walkStart_) > 1.0f;
     const bool fought = script && script->punches() + script->shots() > 0 && AgentsHit();
     if (stepTime_ >= fightSeconds && ((walked && fought) || stepTime_ >= stepLimit)) {
         Finish(walked && fought);
@@ -229,13 +229,14 @@ void ScriptedCityTour::WalkToCar() {
 }
 
 void ScriptedCityTour::WalkOn() {
-    while (way_.size() > 1 && FlatDistance(transform().position(), way_.front()) < kPointReached) {
+    while (way_.size() > 1 &&
+           GroundDistance(transform().position(), way_.front()) < kPointReached) {
         way_.erase(way_.begin());
     }
     if (way_.empty()) {
         return;
     }
-    TurnCameraRigTowards(scene(), way_.front() + Vector3(0, kChest, 0));
+    TurnCameraRigTowards(scene(), way_.front() + Vector3(0, kRigHeight, 0));
     keys_.Hold(KeyCode::W, true);
 }
 
@@ -282,7 +283,7 @@ void ScriptedCityTour::Drive() {
     keys_.Hold(KeyCode::W, true);
     keys_.Hold(KeyCode::D, turn > kSteerDeadZone);
     keys_.Hold(KeyCode::A, turn < -kSteerDeadZone);
-    metresDriven_ = FlatDistance(body.position(), driveStart_);
+    metresDriven_ = GroundDistance(body.position(), driveStart_);
     if (stepTime_ >= driveSeconds) {
         Finish(metresDriven_ > 10.0f);
     }
@@ -337,7 +338,8 @@ GameObject* ScriptedCityTour::NearestParkedCar() const {
         if (vehicle->Bike || object.GetComponent<city::TrafficDriver>() || &object == car_.get()) {
             continue;
         }
-        const float distance = FlatDistance(object.transform().position(), transform().position());
+        const float distance =
+            GroundDistance(object.transform().position(), transform().position());
         if (!nearest || distance < best) {
             nearest = &object;
             best = distance;
