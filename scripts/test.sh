@@ -28,15 +28,25 @@ step "configuring ($preset)" cmake --preset "$preset"
 step "building ($preset)" cmake --build --preset "$preset" -j "${SANDBOX_JOBS:-$(nproc)}"
 echo "testing ($preset)"
 # On the terminal: each failing test with its output, then the summary from "% tests passed".
-set +e
-ctest --preset "$preset" "$@" 2>&1 | tee -a "$log" | awk '
-    /^ *[0-9]+\/[0-9]+ Test +#/ { failing = ($0 !~ / Passed +[0-9.]+ sec$/) }
-    /^ *Start +[0-9]+:/ { failing = 0 }
-    /tests passed, / { summary = 1 }
-    summary || failing { print }
-'
-status=${PIPESTATUS[0]}
-set -e
+run_tests() {
+    set +e
+    ctest --preset "$preset" "$@" 2>&1 | tee -a "$log" | awk '
+        /^ *[0-9]+\/[0-9]+ Test +#/ { failing = ($0 !~ / Passed +[0-9.]+ sec$/) }
+        /^ *Start +[0-9]+:/ { failing = 0 }
+        /tests passed, / { summary = 1 }
+        summary || failing { print }
+    '
+    status=${PIPESTATUS[0]}
+    set -e
+}
+run_tests "$@"
+# LeakSanitizer's own stop-the-world tracer can crash as a process exits, after its test has
+# passed ("Tracer caught signal 11"): a fault of the sanitizer runtime, not of the test. When
+# the failures show it, the failed tests run once more; any other failure stays failed.
+if [ "$status" -ne 0 ] && grep -q "Tracer caught signal" "$log"; then
+    echo "LeakSanitizer's tracer crashed at exit; running the failed tests once more"
+    run_tests --rerun-failed "$@"
+fi
 if [ "$status" -ne 0 ]; then
     echo "tests failed ($preset): the whole output is in $log"
 fi
