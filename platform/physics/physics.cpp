@@ -434,10 +434,10 @@ void IgnoreCollision(Collider& a, Collider& b, bool ignore) {
         std::erase(first.ignoredPairs, &second);
         std::erase(second.ignoredPairs, &first);
     }
-    for (WorldState* world : {first.world, second.world}) {
-        if (world && ignore) {
-            world->RemoveRefusedPairs();
-        }
+    // Only two colliders with objects of their own pair up in the broadphase; a body's
+    // colliders are filtered shape by shape at every step, so nothing is cached to drop.
+    if (ignore && first.object && second.object && first.world && first.world == second.world) {
+        first.world->RemoveRefusedPairs();
     }
 }
 
