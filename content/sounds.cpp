@@ -148,7 +148,35 @@ float RingingMetal(Resonator (&panels)[4], float excitation) {
 }
 
 std::string SurfaceName(Surface surface) {
-    return surface == Surface::Concrete ? "Concrete" : "Grass";
+    switch (surface) {
+        case Surface::Concrete:
+            return "Concrete";
+        case Surface::Asphalt:
+            return "Asphalt";
+        case Surface::Grass:
+            return "Grass";
+        case Surface::Metal:
+            return "Metal";
+    }
+    return "Concrete";
+}
+
+std::string ImpactStem(Impact impact) {
+    switch (impact) {
+        case Impact::Punch:
+            return "Punch";
+        case Impact::Body:
+            return "Body Hit";
+        case Impact::Stone:
+            return "Bullet Impact";
+        case Impact::Metal:
+            return "Metal Impact";
+    }
+    return "Bullet Impact";
+}
+
+std::string ImpactName(Impact impact, int variant) {
+    return ImpactStem(impact) + " " + std::to_string(variant + 1);
 }
 
 std::string CharacterName(Character character) {
@@ -307,12 +335,20 @@ Clip Gunshot() {
     return FromBank("Pistol Shot");
 }
 
-Clip Punch() {
-    return RenderBlow("Punch", 0.2f, 75.0f, 1800.0f, 0.5f, 11);
+Clip Punch(int variant) {
+    const float thud[kImpactVariants] = {75.0f, 85.0f, 68.0f};
+    const float slap[kImpactVariants] = {1800.0f, 2100.0f, 1550.0f};
+    const int index = std::clamp(variant, 0, kImpactVariants - 1);
+    return RenderBlow(ImpactName(Impact::Punch, index), 0.2f, thud[index], slap[index], 0.5f,
+                      11 + 20 * static_cast<uint32_t>(index));
 }
 
-Clip BodyHit() {
-    return RenderBlow("Body Hit", 0.28f, 55.0f, 900.0f, 0.35f, 12);
+Clip BodyHit(int variant) {
+    const float thud[kImpactVariants] = {55.0f, 62.0f, 50.0f};
+    const float slap[kImpactVariants] = {900.0f, 1100.0f, 760.0f};
+    const int index = std::clamp(variant, 0, kImpactVariants - 1);
+    return RenderBlow(ImpactName(Impact::Body, index), 0.28f, thud[index], slap[index], 0.35f,
+                      12 + 20 * static_cast<uint32_t>(index));
 }
 
 Clip BulletImpact(int variant) {
@@ -329,6 +365,30 @@ Clip BulletImpact(int variant) {
         return hit + debris + sing;
     });
     return Finish("Bullet Impact " + std::to_string(variant + 1), std::move(samples), 0.9f);
+}
+
+// A sharp tick as the bullet strikes, then the panel ringing at a few inharmonic partials;
+// variant 2 whines off as a ricochet.
+Clip MetalImpact(int variant) {
+    const int index = std::clamp(variant, 0, kImpactVariants - 1);
+    Noise noise(71 + static_cast<uint32_t>(index));
+    const float base = 1250.0f + 260.0f * static_cast<float>(index);
+    Resonator panels[4] = {
+        {base, 6.0f}, {base * 1.71f, 8.0f}, {base * 2.63f, 11.0f}, {base * 3.92f, 14.0f}};
+    Resonator tick(6500.0f, 3000.0f);
+    const bool ricochet = index == 2;
+    Sweep whine(3400.0f, 1900.0f, 0.3f);
+    const float seconds = ricochet ? 0.5f : 0.4f;
+    auto samples = Synth::Samples(seconds, [&](float t, int) {
+        float grain = noise.Next();
+        float strike = grain * Decay(t, 0.004f);
+        // The narrow panels take little of a short strike, so they are raised to be heard.
+        float ring = 120.0f * RingingMetal(panels, strike);
+        float click = 2.0f * tick.Process(strike);
+        float sing = ricochet ? 0.3f * whine.Next(t) * AttackDecay(t, 0.015f, 0.35f) : 0.0f;
+        return ring + click + sing;
+    });
+    return Finish(ImpactName(Impact::Metal, index), std::move(samples), 0.85f);
 }
 
 Clip CarCrash(bool heavy) {
@@ -386,28 +446,67 @@ Clip Shell() {
     });
 }
 
-// A heel strike and, a moment later, the toe: a dull thud and, on hard ground, a click; on
-// grass a rustle instead.
+// How each ground answers a foot: the scuff's band and ring, how long the step sounds.
+struct GroundVoice {
+    float scuffLow;
+    float scuffHigh;
+    float scuffWidth;
+    float seconds;
+    float peak;
+    uint32_t seed;
+};
+
+GroundVoice GroundOf(Surface surface) {
+    switch (surface) {
+        case Surface::Concrete:
+            return {2200.0f, 3200.0f, 1800.0f, 0.18f, 0.6f, 61};
+        case Surface::Asphalt:
+            return {1300.0f, 1900.0f, 1400.0f, 0.2f, 0.55f, 261};
+        case Surface::Grass:
+            return {3500.0f, 5000.0f, 3000.0f, 0.24f, 0.45f, 161};
+        case Surface::Metal:
+            return {2400.0f, 2900.0f, 400.0f, 0.35f, 0.55f, 361};
+    }
+    return {2200.0f, 3200.0f, 1800.0f, 0.18f, 0.6f, 61};
+}
+
+// A heel strike and, a moment later, the toe: a dull thud and a scuff. Concrete clicks,
+// asphalt grits (sparse grains under a lower scuff), grass rustles, and a metal roof booms
+// hollow and rings.
 Clip Footstep(Surface surface, int variant) {
-    Noise noise(61 + static_cast<uint32_t>(variant) * 7 + (surface == Surface::Grass ? 100 : 0));
+    const GroundVoice ground = GroundOf(surface);
+    Noise noise(ground.seed + static_cast<uint32_t>(variant) * 7);
     float toeAt = noise.Range(0.045f, 0.075f);
     float toeShare = noise.Range(0.35f, 0.6f);
-    bool hard = surface == Surface::Concrete;
     Resonator thud(noise.Range(85.0f, 120.0f), 70.0f);
-    Resonator scuff(hard ? noise.Range(2200.0f, 3200.0f) : noise.Range(3500.0f, 5000.0f),
-                    hard ? 1800.0f : 3000.0f);
-    float seconds = hard ? 0.18f : 0.24f;
-    auto samples = Synth::Samples(seconds, [&](float t, int) {
+    Resonator scuff(noise.Range(ground.scuffLow, ground.scuffHigh), ground.scuffWidth);
+    Resonator hollow(noise.Range(140.0f, 180.0f), 25.0f);
+    Resonator panels[4] = {{noise.Range(480.0f, 560.0f), 30.0f},
+                           {noise.Range(1150.0f, 1300.0f), 40.0f},
+                           {noise.Range(1900.0f, 2100.0f), 50.0f},
+                           {noise.Range(3000.0f, 3300.0f), 60.0f}};
+    auto samples = Synth::Samples(ground.seconds, [&](float t, int) {
         float heel = Decay(t, 0.012f);
         float toe = t >= toeAt ? toeShare * Decay(t - toeAt, 0.012f) : 0.0f;
         float grain = noise.Next();
         float strike = (heel + toe) * grain;
         float low = 6.0f * thud.Process(strike);
-        float top = hard ? 1.6f * scuff.Process(strike)
-                         : 1.2f * scuff.Process(grain) * AttackDecay(t, 0.015f, 0.16f);
-        return low + top;
+        switch (surface) {
+            case Surface::Concrete:
+                return low + 1.6f * scuff.Process(strike);
+            case Surface::Asphalt: {
+                float grit = std::fabs(grain) > 0.9f ? grain * Decay(t, 0.05f) : 0.0f;
+                return low + 1.2f * scuff.Process(strike) + 0.5f * grit;
+            }
+            case Surface::Grass:
+                return low + 1.2f * scuff.Process(grain) * AttackDecay(t, 0.015f, 0.16f);
+            case Surface::Metal:
+                return 0.6f * low + 4.0f * hollow.Process(strike) +
+                       1.5f * RingingMetal(panels, strike);
+        }
+        return low;
     });
-    return Finish(FootstepName(surface, variant), std::move(samples), hard ? 0.6f : 0.45f);
+    return Finish(FootstepName(surface, variant), std::move(samples), ground.peak);
 }
 
 int BarkVariants(Bark bark) {
@@ -426,8 +525,6 @@ Clips RenderAll() {
                  TyreSqueal(),
                  PistolShot(),
                  RifleShot(),
-                 Punch(),
-                 BodyHit(),
                  CarCrash(false),
                  CarCrash(true),
                  Explosion(),
@@ -435,10 +532,13 @@ Clips RenderAll() {
                  Synth::Voice("Voice Low", 140.0f),
                  Synth::Voice("Voice Mid", 220.0f),
                  Synth::Voice("Voice High", 330.0f)};
-    for (int variant = 0; variant < 3; ++variant) {
+    for (int variant = 0; variant < kImpactVariants; ++variant) {
+        all.push_back(Punch(variant));
+        all.push_back(BodyHit(variant));
         all.push_back(BulletImpact(variant));
+        all.push_back(MetalImpact(variant));
     }
-    for (Surface surface : {Surface::Concrete, Surface::Grass}) {
+    for (Surface surface : {Surface::Concrete, Surface::Asphalt, Surface::Grass, Surface::Metal}) {
         for (int variant = 0; variant < kFootstepVariants; ++variant) {
             all.push_back(Footstep(surface, variant));
         }
@@ -462,6 +562,8 @@ void RegisterSounds() {
     // Older names scenes use.
     engine::AssetLibrary<AudioClip>::Add("Gunshot", FromBank("Pistol Shot"));
     engine::AssetLibrary<AudioClip>::Add("Footstep", FromBank(FootstepName(Surface::Concrete, 0)));
+    engine::AssetLibrary<AudioClip>::Add("Punch", FromBank(ImpactName(Impact::Punch, 0)));
+    engine::AssetLibrary<AudioClip>::Add("Body Hit", FromBank(ImpactName(Impact::Body, 0)));
 }
 
 Clips Footsteps(Surface surface) {
@@ -470,6 +572,14 @@ Clips Footsteps(Surface surface) {
         steps.push_back(FromBank(FootstepName(surface, variant)));
     }
     return steps;
+}
+
+Clips Impacts(Impact impact) {
+    Clips variants;
+    for (int variant = 0; variant < kImpactVariants; ++variant) {
+        variants.push_back(FromBank(ImpactName(impact, variant)));
+    }
+    return variants;
 }
 
 Clips Barks(Character character, Bark bark) {

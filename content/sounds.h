@@ -14,13 +14,16 @@ using Clip = std::shared_ptr<engine::AudioClip>;
 using Clips = std::vector<Clip>;
 
 // What a foot lands on.
-enum class Surface { Concrete, Grass };
+enum class Surface { Concrete, Asphalt, Grass, Metal };
+// What a blow or a bullet strikes.
+enum class Impact { Punch, Body, Stone, Metal };
 // Whose voice barks: each kind of agent sounds different.
 enum class Character { Guard, Gang, Civilian, Companion };
 // What a bark says.
 enum class Bark { Alert, Surprised, Attack, Hit, Death, Flee };
 
 constexpr int kFootstepVariants = 4;
+constexpr int kImpactVariants = 3;
 
 // Seamless loops, played at pitch 1 (idle) to 2 (top gear) by the vehicles.
 Clip EngineHum();   // "Engine Hum": 1 s, a four-cylinder at 50 firings a second
@@ -32,13 +35,16 @@ Clip TyreSqueal();  // "Tyre Squeal": 1 s, a wavering high screech
 Clip PistolShot();  // "Pistol Shot" (also "Gunshot"): a sharp crack with a short room tail
 Clip RifleShot();   // "Rifle Shot": a heavier crack and boom with a longer tail
 Clip Gunshot();     // the bank's pistol shot (rendered once)
-Clip Punch();       // "Punch": a fist landing, a slap on a thud
-Clip BodyHit();     // "Body Hit": a heavy blow on a body
+// "Punch 1".."3" (variant 0 also "Punch"): a fist landing, a slap on a thud.
+Clip Punch(int variant = 0);
+// "Body Hit 1".."3" (variant 0 also "Body Hit"): a bullet or a heavy blow striking a body.
+Clip BodyHit(int variant = 0);
 Clip BulletImpact(int variant);  // "Bullet Impact 1".."3": a bullet on stone, 3 with a ricochet
+Clip MetalImpact(int variant);   // "Metal Impact 1".."3": a bullet on a car body, a ringing ping
 Clip CarCrash(bool heavy);       // "Car Crash Light" / "Car Crash Heavy": metal, crunch, glass
 Clip Explosion();                // "Explosion": a blast, a low boom and a long rumble
 Clip Shell();                    // "Shell": the ping of a falling casing
-// "Footstep Concrete 1".."4" and "Footstep Grass 1".."4"; "Footstep" is concrete 1.
+// "Footstep <Surface> 1".."4" for Concrete, Asphalt, Grass and Metal; "Footstep" is concrete 1.
 Clip Footstep(Surface surface, int variant);
 // "<Character> <Bark> <n>", for example "Guard Alert 1": short spoken phrases.
 Clip BarkClip(Character character, Bark bark, int variant);
@@ -53,6 +59,7 @@ Clips RenderAll();
 void RegisterSounds();
 // From the registered bank (rendered on first use).
 Clips Footsteps(Surface surface);
+Clips Impacts(Impact impact);
 Clips Barks(Character character, Bark bark);
 
 // Samples and bytes of the rendered bank, for the load report.

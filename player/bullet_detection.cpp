@@ -1,5 +1,6 @@
 #include "player/bullet_detection.h"
 
+#include "platform/audio/impact_sounds.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collision.h"
@@ -23,6 +24,7 @@ void BulletDetection::OnCollisionBegin(const engine::Collision& collision) {
     // surviving a step that ends early.
     Destroy(gameObject());
     engine::GameObject& hit = *collision.gameObject;
+    SoundImpact(collision);
     const bool enemy = hit.CompareTag(kEnemyTag);
     // A receiver moves (an agent walks on), so a hole on it would hang in the air.
     auto* receiver = hit.GetComponentInParent<Dravik::HitReceiver>();
@@ -41,6 +43,16 @@ void BulletDetection::OnCollisionBegin(const engine::Collision& collision) {
             vehicle->TakeHit(Input::Damage);
         }
     }
+}
+
+void BulletDetection::SoundImpact(const engine::Collision& collision) {
+    auto* sounds = GetComponent<engine::ImpactSounds>();
+    if (!sounds) {
+        return;
+    }
+    const engine::Vector3 point =
+        collision.contacts.empty() ? transform().position() : collision.contacts.front().point;
+    sounds->Play(*collision.gameObject, point);
 }
 
 void BulletDetection::LeaveHole(const engine::Collision& collision) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/audio/impact_sounds.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
@@ -42,6 +43,7 @@ int PlayerPunch::Land() {
     const engine::Vector3 centre =
         self.position() + self.forward() * reach + engine::Vector3(0.0f, chestHeight, 0.0f);
     std::vector<Dravik::HitReceiver*> struck;
+    std::vector<engine::Vector3> struckAt;  // where the fist meets each receiver's body
     for (engine::Collider* collider : engine::Physics::OverlapSphere(centre, radius, layers)) {
         engine::GameObject& object = collider->gameObject();
         if (object.transform().IsChildOf(self)) {
@@ -50,10 +52,15 @@ int PlayerPunch::Land() {
         auto* receiver = object.GetComponentInParent<Dravik::HitReceiver>();
         if (receiver && std::find(struck.begin(), struck.end(), receiver) == struck.end()) {
             struck.push_back(receiver);
+            struckAt.push_back(collider->ClosestPoint(centre));
         }
     }
-    for (Dravik::HitReceiver* receiver : struck) {
-        receiver->TakePlayerHit(damage, Dravik::HitKind::Punch, &gameObject());
+    auto* sounds = GetComponent<engine::ImpactSounds>();
+    for (size_t i = 0; i < struck.size(); ++i) {
+        if (sounds) {
+            sounds->Play(struck[i]->gameObject(), struckAt[i]);
+        }
+        struck[i]->TakePlayerHit(damage, Dravik::HitKind::Punch, &gameObject());
     }
     blowsLanded_ += static_cast<int>(struck.size());
     return static_cast<int>(struck.size());

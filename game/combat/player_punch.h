@@ -6,7 +6,8 @@ namespace game {
 
 // The blow of the player's punch, which the punch animation alone does not deliver: `landDelay`
 // seconds after a punch starts, every HitReceiver within `radius` of a point `reach` metres in
-// front of the player's chest takes `damage`, once per punch. On the player root.
+// front of the player's chest takes `damage`, once per punch, and the player root's
+// ImpactSounds, when it has them, sound each blow where it lands. On the player root.
 class PlayerPunch : public engine::Component {
     SANDBOX_COMPONENT(PlayerPunch, engine::Component)
 

@@ -6,3 +6,5 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_synth.h"
 #include "platform/audio/footsteps.h"
+#include "platform/audio/impact_sounds.h"
+#include "platform/audio/sound_surface.h"

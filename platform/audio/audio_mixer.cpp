@@ -178,7 +178,8 @@ void AudioMixer::Animate(Scene& scene, float) {
             break;
         }
     }
-    voices_.clear();
+    candidates_.clear();
+    groups_.clear();
     for (const Handle<AudioSource>& handle : sources_) {
         AudioSource* source = handle.get();
         if (!source->isActiveAndEnabled()) {
@@ -189,18 +190,87 @@ void AudioMixer::Animate(Scene& scene, float) {
             continue;
         }
         StereoGains gains = GainsFor(*source, listener ? &listener->transform() : nullptr);
+        const int group = GroupOf(*source);
         for (const AudioSource::Voice& voice : source->voices()) {
-            voices_.push_back(MixVoice{voice.clip, voice.position, source->effectivePitch(),
-                                       gains.left * voice.gain, gains.right * voice.gain,
-                                       voice.loop});
+            const float left = gains.left * voice.gain;
+            const float right = gains.right * voice.gain;
+            if (left + right > 0.0f) {
+                candidates_.push_back({MixVoice{voice.clip, voice.position,
+                                                source->effectivePitch(), left, right, voice.loop},
+                                       left + right, group});
+            }
         }
     }
-    voiceCount_ = static_cast<int>(voices_.size());
+    KeepLoudest();
     if (device_) {
         SDL_LockAudioDevice(device_->id);
         device_->voices.swap(voices_);
         SDL_UnlockAudioDevice(device_->id);
     }
+}
+
+int AudioMixer::GroupOf(const AudioSource& source) {
+    if (source.voiceGroup.empty()) {
+        return -1;
+    }
+    const int limit = std::max(source.groupLimit, 0);
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        Group& group = groups_[i];
+        if (*group.name == source.voiceGroup) {
+            // The tightest cap any member asks for holds for the whole group.
+            if (limit > 0 && (group.limit == 0 || limit < group.limit)) {
+                group.limit = limit;
+            }
+            return static_cast<int>(i);
+        }
+    }
+    groups_.push_back({&source.voiceGroup, limit, 0});
+    return static_cast<int>(groups_.size()) - 1;
+}
+
+// Chooses by loudness (ties: the earlier source), then mixes the chosen in gathering order, so
+// the output does not depend on how loud the voices are relative to each other.
+void AudioMixer::KeepLoudest() {
+    byLoudness_.resize(candidates_.size());
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+        byLoudness_[i] = static_cast<int>(i);
+    }
+    std::stable_sort(byLoudness_.begin(), byLoudness_.end(), [this](int a, int b) {
+        return candidates_[a].loudness > candidates_[b].loudness;
+    });
+    std::vector<bool> keep(candidates_.size(), false);
+    int kept = 0;
+    for (int index : byLoudness_) {
+        if (kept == kMaxVoices) {
+            break;
+        }
+        const int group = candidates_[index].group;
+        if (group >= 0) {
+            Group& members = groups_[group];
+            if (members.limit > 0 && members.kept == members.limit) {
+                continue;
+            }
+            ++members.kept;
+        }
+        keep[index] = true;
+        ++kept;
+    }
+    voices_.clear();
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+        if (keep[i]) {
+            voices_.push_back(std::move(candidates_[i].voice));
+        }
+    }
+    voiceCount_ = kept;
+    droppedVoices_ = static_cast<int>(candidates_.size()) - kept;
+}
+
+int AudioMixer::DrawVariant(int count) {
+    if (count < 1) {
+        return 0;
+    }
+    variantSequence_ = variantSequence_ * 1664525u + 1013904223u;
+    return static_cast<int>((variantSequence_ >> 8) % static_cast<uint32_t>(count));
 }
 
 void AudioMixer::RenderFrames(float* stereo, int frames) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -44,10 +46,17 @@ void MixVoices(std::vector<MixVoice>& voices, float* stereo, int frames, int rat
 // first enabled listener; with a device it hands them to the SDL2 audio device, which mixes
 // them to stereo until the next frame. Without a device (the default, and always in headless
 // runs and tests) RenderFrames mixes them on demand.
+//
+// It mixes at most kMaxVoices voices. When more sound, the loudest as heard are mixed and the
+// rest left out for that frame; each source's group cap (AudioSource::voiceGroup) is applied
+// the same way first. Voices left out keep playing in their sources, so they come back in time
+// when they are among the loudest again. Silent voices (beyond their range) are never mixed.
 class AudioMixer : public System {
   public:
     // Output rate of the device and of RenderFrames, frames per second.
     static constexpr int kOutputRate = 48000;
+    // Voices mixed at once.
+    static constexpr int kMaxVoices = 32;
 
     // `openDevice` opens the default output device; failure is logged and leaves the mixer
     // silent.
@@ -64,8 +73,12 @@ class AudioMixer : public System {
     // Called by sources when enabled; repeated calls are harmless.
     void Register(AudioSource& source);
     bool hasDevice() const;
-    // Voices gathered at the last frame.
+    // Voices gathered (to be mixed) at the last frame, and audible voices left out by the caps.
     int voiceCount() const;
+    int droppedVoiceCount() const { return droppedVoices_; }
+    // A variant in [0, count) (0 when count < 1) from the mixer's own seeded sequence, so sound
+    // variety never shifts the game's random sequence.
+    int DrawVariant(int count);
     // Without a device: mixes the next `frames` (>= 0) stereo frames of the voices gathered at
     // the last frame into `stereo` (interleaved left, right, 2 x frames floats), continuing
     // where the previous call ended. With a device it only writes silence.
@@ -74,13 +87,31 @@ class AudioMixer : public System {
 
   private:
     struct Device;
+    // An audible voice before the caps: its loudness (both gains) and its source's group.
+    struct Candidate {
+        MixVoice voice;
+        float loudness = 0.0f;
+        int group = -1;  // index into groups_, -1: none
+    };
+    struct Group {
+        const std::string* name = nullptr;
+        int limit = 0;  // voices, 0: none
+        int kept = 0;
+    };
     void CollectExisting(Scene& scene);
+    int GroupOf(const AudioSource& source);
+    void KeepLoudest();
 
     std::vector<Handle<AudioSource>> sources_;
     bool collected_ = false;
     std::unique_ptr<Device> device_;
     std::vector<MixVoice> voices_;
+    std::vector<Candidate> candidates_;
+    std::vector<int> byLoudness_;
+    std::vector<Group> groups_;
     int voiceCount_ = 0;
+    int droppedVoices_ = 0;
+    uint32_t variantSequence_ = 0x2545F491u;
     bool paused_ = false;
 };
 

@@ -6,6 +6,8 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/footsteps.h"
+#include "platform/audio/impact_sounds.h"
+#include "platform/audio/sound_surface.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -35,6 +37,8 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
         .Field("spatialBlend", &AudioSource::spatialBlend)
         .Field("minDistance", &AudioSource::minDistance)
         .Field("maxDistance", &AudioSource::maxDistance)
+        .Field("voiceGroup", &AudioSource::voiceGroup)
+        .Field("groupLimit", &AudioSource::groupLimit)
         .Operation("Play", &AudioSource::Play)
         .Operation("Stop", &AudioSource::Stop);
 }
@@ -154,6 +158,8 @@ void RegisterAudioComponents() {
     RegisterComponent<AudioSource>();
     RegisterComponent<AudioListener>();
     RegisterComponent<Footsteps>();
+    RegisterComponent<SoundSurface>();
+    RegisterComponent<ImpactSounds>();
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -30,6 +31,11 @@ class AudioSource : public Component {
     float spatialBlend = 0.0f;   // 0: flat stereo, 1: panned and attenuated by position
     float minDistance = 1.0f;    // metres, > 0: full volume within it
     float maxDistance = 500.0f;  // metres, >= minDistance: silent beyond it
+    // Sources naming the same group share a cap: the mixer mixes at most `groupLimit` of the
+    // group's voices at once, the loudest as heard (empty group or a limit of 0: no cap). The
+    // tightest limit among the group's sources holds.
+    std::string voiceGroup;
+    int groupLimit = 0;  // voices, >= 0
 
     static void Describe(TypeBuilder<AudioSource>& t);
 

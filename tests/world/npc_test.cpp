@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "content/register_content.h"
 #include "platform/animation/animation.h"
 #include "platform/animation/humanoid_body.h"
+#include "platform/audio/audio.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "tests/world/world_fixture.h"
 #include "world/npc_path.h"
@@ -138,16 +140,29 @@ TEST_F(PedestrianTest, LeavesAfterItsLifetimeOrWhenFarFromTheCamera) {
 }
 
 // The template is the humanoid in the game's civilian outfits, playing its walk as it goes.
-TEST_F(PedestrianTest, TheTemplateWalksAsADressedFigureInSeveralOutfits) {
-    RegisterAnimationComponents();
-    content::RegisterAnimationAssets();
-    scene.AddSystem<AnimationSystem>();
-    std::shared_ptr<Template> pedestrian = Template::FromFile("templates/pedestrian.json");
-    ASSERT_NE(pedestrian, nullptr);
-    std::vector<GameObject*> crowd;
-    for (int i = 0; i < 12; ++i) {
-        crowd.push_back(pedestrian->Instantiate(scene, {i * 1.0f, 0, 2}, Quaternion::identity()));
+// A crowd of the pedestrian template in a row, a metre apart.
+class PedestrianCrowdTest : public PedestrianTest {
+  protected:
+    PedestrianCrowdTest() {
+        RegisterAnimationComponents();
+        RegisterAudioComponents();
+        content::RegisterContent();
+        scene.AddSystem<AnimationSystem>();
     }
+    std::vector<GameObject*> Crowd(int count) {
+        std::shared_ptr<Template> pedestrian = Template::FromFile("templates/pedestrian.json");
+        std::vector<GameObject*> crowd;
+        for (int i = 0; pedestrian && i < count; ++i) {
+            crowd.push_back(
+                pedestrian->Instantiate(scene, {i * 1.0f, 0, 2}, Quaternion::identity()));
+        }
+        return crowd;
+    }
+};
+
+TEST_F(PedestrianCrowdTest, TheTemplateWalksAsADressedFigureInSeveralOutfits) {
+    std::vector<GameObject*> crowd = Crowd(12);
+    ASSERT_EQ(crowd.size(), 12u);
     Seconds(1.0f);
     std::set<const Material*> outfits;
     for (GameObject* walker : crowd) {
@@ -163,6 +178,34 @@ TEST_F(PedestrianTest, TheTemplateWalksAsADressedFigureInSeveralOutfits) {
     }
     EXPECT_GE(outfits.size(), 2u);
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines()[0].text);
+}
+
+// Each walker's steps sound quietly from where it walks, and the crowd's steps share a cap in
+// the mixer: the nearest few are heard, the rest left out.
+TEST_F(PedestrianCrowdTest, TheCrowdsStepsAreQuietPositionedAndCapped) {
+    AudioMixer& mixer = scene.AddSystem<AudioMixer>();
+    camera->AddComponent<AudioListener>();
+    camera->transform().SetPosition({0, 1.6f, 2});
+    std::vector<GameObject*> crowd = Crowd(20);
+    ASSERT_EQ(crowd.size(), 20u);
+    int mostHeard = 0;
+    int mostLeftOut = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        Frames(1);
+        mostHeard = std::max(mostHeard, mixer.voiceCount());
+        mostLeftOut = std::max(mostLeftOut, mixer.droppedVoiceCount());
+    }
+    int steps = 0;
+    for (GameObject* walker : crowd) {
+        steps += walker->GetComponent<Footsteps>()->stepCount();
+        const auto& source = *walker->GetComponent<AudioSource>();
+        EXPECT_EQ(source.spatialBlend, 1.0f);
+        EXPECT_LE(source.volume, 0.5f);
+    }
+    EXPECT_GE(steps, 20 * 3) << "every walker steps about twice a second";
+    EXPECT_GT(mostLeftOut, 0) << "twenty walkers side by side overlap their steps";
+    EXPECT_LE(mostHeard, crowd.front()->GetComponent<AudioSource>()->groupLimit);
+    EXPECT_GT(mostHeard, 0);
 }
 
 }  // namespace

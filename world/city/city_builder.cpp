@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio/sound_surface.h"
 #include "platform/core/assets.h"
 #include "platform/navigation/nav_mesh_bake_volume.h"
 #include "platform/navigation/nav_mesh_modifier.h"
@@ -76,6 +77,27 @@ float MetresPerTile(const std::string& material) {
         }
     }
     return 0.0f;
+}
+
+// What a solid drawn in `material` sounds like underfoot and when shot; false for concrete,
+// which unmarked colliders sound like anyway.
+bool SoundOfMaterial(const std::string& material, engine::SoundSurfaceKind& kind) {
+    using engine::SoundSurfaceKind;
+    const std::pair<const char*, SoundSurfaceKind> marked[] = {
+        {"City Asphalt", SoundSurfaceKind::Asphalt}, {"City Grass", SoundSurfaceKind::Grass},
+        {"City Metal", SoundSurfaceKind::Metal},     {"City Dumpster", SoundSurfaceKind::Metal},
+        {"City Hydrant", SoundSurfaceKind::Metal},   {"City Bin", SoundSurfaceKind::Metal}};
+    for (const auto& [name, sound] : marked) {
+        if (material == name) {
+            kind = sound;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MarkSound(GameObject& solid, engine::SoundSurfaceKind kind) {
+    solid.AddComponent<engine::SoundSurface>().kind = kind;
 }
 
 // The static pieces' shapes, merged per material and per quarter of the city: the city then
@@ -174,6 +196,9 @@ class CityAssembler {
         box.transform().SetRotation(Quaternion::Euler(0, yaw, 0));
         box.transform().SetLocalScale(size);
         box.AddComponent<engine::BoxCollider>();
+        if (engine::SoundSurfaceKind sound; SoundOfMaterial(material, sound)) {
+            MarkSound(box, sound);
+        }
         if (!material.empty()) {
             drawings_.Add(material, *SharedMeshes::Cube(),
                           engine::Matrix4x4::TRS(center, Quaternion::Euler(0, yaw, 0), size));
@@ -228,7 +253,9 @@ class CityAssembler {
         GameObject& crossings = Child(root_, "Crossings");
         for (const Crossing& crossing : layout_.crossings) {
             const GroundRect& a = crossing.area;
-            SolidBox(crossings, "Crossing", a.Center(-0.235f), {a.width(), 0.5f, a.depth()}, "");
+            GameObject& strip = SolidBox(crossings, "Crossing", a.Center(-0.235f),
+                                         {a.width(), 0.5f, a.depth()}, "");
+            MarkSound(strip, engine::SoundSurfaceKind::Asphalt);  // painted road
         }
     }
 
@@ -340,6 +367,7 @@ class CityAssembler {
     void AddStreetLights() {
         GameObject& lights = Child(root_, "Street Lights");
         BakeAsNotWalkable(lights);
+        MarkSound(lights, engine::SoundSurfaceKind::Metal);
         for (size_t i = 0; i < layout_.streetLights.size(); ++i) {
             const Vector3& foot = layout_.streetLights[i];
             GameObject& light = Child(lights, "Street Light");

@@ -4,6 +4,7 @@
 #include "content/sounds.h"
 #include "platform/audio/audio.h"
 #include "platform/core/scene_file.h"
+#include "platform/physics/physics.h"
 #include "tests/platform/animation/animation_fixture.h"
 
 namespace engine::testing {
@@ -73,6 +74,76 @@ TEST_F(FootstepsTest, CrossFadingGaitsSoundEachStepOnceAndVariantsNeverRepeat) {
     for (size_t i = 1; i < heard.size(); ++i) {
         EXPECT_NE(heard[i], heard[i - 1]) << i;
     }
+}
+
+// Ground patches side by side, each marked as one surface (the first unmarked), under a walker
+// with a list of steps for each.
+class GroundStepsTest : public FootstepsTest {
+  protected:
+    GroundStepsTest() {
+        scene.AddSystem<PhysicsWorld>();
+        using content::Sounds::Surface;
+        steps.asphaltClips = content::Sounds::Footsteps(Surface::Asphalt);
+        steps.grassClips = content::Sounds::Footsteps(Surface::Grass);
+        steps.metalClips = content::Sounds::Footsteps(Surface::Metal);
+    }
+    GameObject& Patch(const char* name, float x) {
+        GameObject& patch = scene.CreateObject(name);
+        patch.transform().SetPosition({x, -0.5f, 0.0f});
+        patch.transform().SetLocalScale({4.0f, 1.0f, 4.0f});
+        patch.AddComponent<BoxCollider>();
+        return patch;
+    }
+    static void Mark(GameObject& object, SoundSurfaceKind kind) {
+        object.AddComponent<SoundSurface>().kind = kind;
+    }
+    static bool Among(const std::shared_ptr<AudioClip>& clip,
+                      const std::vector<std::shared_ptr<AudioClip>>& list) {
+        return std::find(list.begin(), list.end(), clip) != list.end();
+    }
+};
+
+TEST_F(GroundStepsTest, TheStepsFollowTheGroundUnderfoot) {
+    Patch("Pavement", 0.0f);
+    Mark(Patch("Road", 5.0f), SoundSurfaceKind::Asphalt);
+    Mark(Patch("Lawn", 10.0f), SoundSurfaceKind::Grass);
+    // A roof's collider under a marked body, as a car's parts are.
+    GameObject& car = scene.CreateObject("Car");
+    Mark(car, SoundSurfaceKind::Metal);
+    Patch("Roof", 15.0f).transform().SetParent(&car.transform());
+    struct Case {
+        float x;
+        SoundSurfaceKind surface;
+        const std::vector<std::shared_ptr<AudioClip>>& heard;
+    };
+    for (const Case& c : {Case{0.0f, SoundSurfaceKind::Concrete, steps.clips},
+                          Case{5.0f, SoundSurfaceKind::Asphalt, steps.asphaltClips},
+                          Case{10.0f, SoundSurfaceKind::Grass, steps.grassClips},
+                          Case{15.0f, SoundSurfaceKind::Metal, steps.metalClips},
+                          Case{30.0f, SoundSurfaceKind::Concrete, steps.clips}}) {
+        SCOPED_TRACE(c.x);
+        animator.transform().SetPosition({c.x, 0.0f, 0.0f});
+        source.Stop();
+        ASSERT_EQ(StepsWhile("Walk", 1.0f), 2);
+        EXPECT_EQ(steps.lastSurface(), c.surface);
+        for (const AudioSource::Voice& voice : source.voices()) {
+            EXPECT_TRUE(Among(voice.clip, c.heard)) << voice.clip->name();
+        }
+    }
+}
+
+TEST_F(GroundStepsTest, ASurfaceWithoutStepsOfItsOwnPlaysThePlainOnesAndTheWalkerIsNotItsGround) {
+    steps.grassClips.clear();
+    Mark(Patch("Lawn", 0.0f), SoundSurfaceKind::Grass);
+    // The walker's own collider, marked metal, reaches below its feet.
+    GameObject& shoe = scene.CreateObject("Shoe", &animator.transform());
+    shoe.transform().SetLocalPosition({0.0f, -0.02f, 0.0f});
+    shoe.transform().SetLocalScale({0.3f, 0.05f, 0.3f});
+    shoe.AddComponent<BoxCollider>();
+    Mark(shoe, SoundSurfaceKind::Metal);
+    ASSERT_EQ(StepsWhile("Walk", 1.0f), 2);
+    EXPECT_EQ(steps.lastSurface(), SoundSurfaceKind::Grass);
+    EXPECT_TRUE(Among(source.voices().back().clip, steps.clips));
 }
 
 TEST_F(FootstepsTest, WithoutClipsOrASourceNothingSounds) {

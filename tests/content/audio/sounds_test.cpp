@@ -110,7 +110,9 @@ TEST(SoundsTest, TheBankIsRegisteredUnderItsNamesAndTheOlderOnes) {
           "Pistol Shot",     "Rifle Shot",      "Gunshot",          "Punch",
           "Body Hit",        "Bullet Impact 3", "Car Crash Heavy",  "Explosion",
           "Shell",           "Footstep",        "Footstep Grass 4", "Guard Alert 2",
-          "Civilian Flee 1", "Gang Death 1",    "Companion Hit 2",  "Voice Mid"}) {
+          "Civilian Flee 1", "Gang Death 1",    "Companion Hit 2",  "Voice Mid",
+          "Punch 3",         "Body Hit 2",      "Metal Impact 3",   "Footstep Asphalt 1",
+          "Footstep Metal 4"}) {
         EXPECT_NE(AssetLibrary<AudioClip>::Find(name), nullptr) << name;
     }
     EXPECT_EQ(AssetLibrary<AudioClip>::Find("Gunshot"),
@@ -119,6 +121,10 @@ TEST(SoundsTest, TheBankIsRegisteredUnderItsNamesAndTheOlderOnes) {
     ASSERT_EQ(steps.size(), static_cast<size_t>(Sounds::kFootstepVariants));
     EXPECT_EQ(steps[3], AssetLibrary<AudioClip>::Find("Footstep Grass 4"));
     EXPECT_EQ(Sounds::Barks(Sounds::Character::Guard, Sounds::Bark::Alert).size(), 2u);
+    EXPECT_EQ(AssetLibrary<AudioClip>::Find("Punch"), AssetLibrary<AudioClip>::Find("Punch 1"));
+    Sounds::Clips metal = Sounds::Impacts(Sounds::Impact::Metal);
+    ASSERT_EQ(metal.size(), static_cast<size_t>(Sounds::kImpactVariants));
+    EXPECT_EQ(metal[2], AssetLibrary<AudioClip>::Find("Metal Impact 3"));
 }
 
 TEST(SoundsTest, LoopsRunSeamlesslyIntoTheirStart) {
@@ -134,8 +140,9 @@ TEST(SoundsTest, LoopsRunSeamlesslyIntoTheirStart) {
 
 TEST(SoundsTest, EachSoundHasTheShapeOfWhatItIs) {
     // Gunshots and impacts are transients: loud at once, most of the energy early, a tail after.
-    for (const char* name : {"Pistol Shot", "Rifle Shot", "Bullet Impact 1", "Punch",
-                             "Car Crash Light", "Footstep Concrete 2"}) {
+    for (const char* name :
+         {"Pistol Shot", "Rifle Shot", "Bullet Impact 1", "Punch", "Body Hit 3", "Metal Impact 1",
+          "Car Crash Light", "Footstep Concrete 2", "Footstep Asphalt 3", "Footstep Metal 1"}) {
         const AudioClip& clip = *Registered(name);
         SCOPED_TRACE(name);
         EXPECT_LT(PeakTime(clip), 0.02f);
@@ -167,6 +174,17 @@ TEST(SoundsTest, EachSoundHasTheShapeOfWhatItIs) {
     EXPECT_GT(CrossingsPerSecond(Registered("Footstep Grass 1")->samples()),
               CrossingsPerSecond(Registered("Footstep Concrete 1")->samples()))
         << "grass rustles";
+    // Metal rings on after the blow; a body takes it dull.
+    auto ringShare = [](const char* name) {
+        const AudioClip& clip = *Registered(name);
+        return Energy(Window(clip, 0.06f, 0.4f)) / Energy(clip.samples());
+    };
+    EXPECT_GT(ringShare("Footstep Metal 1"), 2.0f * ringShare("Footstep Concrete 1"));
+    EXPECT_GT(ringShare("Metal Impact 1"), 2.0f * ringShare("Bullet Impact 1"));
+    EXPECT_GT(CrossingsPerSecond(Registered("Metal Impact 2")->samples()),
+              2.0f * CrossingsPerSecond(Registered("Body Hit 2")->samples()));
+    EXPECT_NE(Registered("Footstep Asphalt 1")->samples(),
+              Registered("Footstep Concrete 1")->samples());
 }
 
 }  // namespace

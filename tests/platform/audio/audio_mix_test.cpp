@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -127,6 +129,80 @@ TEST_F(MixerTest, EveryVoiceOfEverySoundingSourceIsGathered) {
     std::vector<float> stereo(200, 1.0f);
     mixer->RenderFrames(stereo.data(), 100);
     EXPECT_EQ(stereo, std::vector<float>(200, 0.0f));
+}
+
+// Looping copies of the test tone at 2, 3, 4, ... metres ahead, optionally sharing a group.
+std::vector<AudioSource*> Crowd(Scene& scene, const std::shared_ptr<AudioClip>& tone, int count,
+                                const std::string& group, int limit) {
+    std::vector<AudioSource*> crowd;
+    for (int i = 0; i < count; ++i) {
+        GameObject& walker = scene.CreateObject("walker");
+        walker.transform().SetPosition({0, 0, 2.0f + static_cast<float>(i)});
+        walker.SetActive(false);
+        auto& voice = walker.AddComponent<AudioSource>();
+        voice.clip = tone;
+        voice.loop = true;
+        voice.spatialBlend = 1.0f;
+        voice.maxDistance = 100.0f;
+        voice.voiceGroup = group;
+        voice.groupLimit = limit;
+        walker.SetActive(true);
+        crowd.push_back(&voice);
+    }
+    return crowd;
+}
+
+// Root-mean-square of the left channel over 25 ms of output.
+float RenderedLevel(AudioMixer& mixer) {
+    std::vector<float> stereo(2 * 1200);
+    mixer.RenderFrames(stereo.data(), 1200);
+    double sum = 0.0;
+    for (size_t i = 0; i < stereo.size(); i += 2) {
+        sum += stereo[i] * stereo[i];
+    }
+    return static_cast<float>(std::sqrt(sum / 1200.0));
+}
+
+TEST_F(MixerTest, AGroupIsHeardThroughItsNearestVoicesAndTheMixerThroughItsLoudest) {
+    source->maxDistance = 100.0f;
+    source->transform().SetPosition({0, 0, 90});  // far off, quieter than any walker
+    std::vector<AudioSource*> crowd = Crowd(scene, source->clip, 10, "steps", 4);
+    crowd[9]->groupLimit = 6;  // the tightest cap holds
+    scene.Step(kMixFrame);
+    EXPECT_EQ(mixer->voiceCount(), 5);
+    EXPECT_EQ(mixer->droppedVoiceCount(), 6);
+    const float capped = RenderedLevel(*mixer);
+    // The same as if only the four nearest walkers were there.
+    for (size_t i = 4; i < crowd.size(); ++i) {
+        crowd[i]->SetEnabled(false);
+    }
+    scene.Step(kMixFrame);
+    EXPECT_EQ(mixer->droppedVoiceCount(), 0);
+    EXPECT_NEAR(RenderedLevel(*mixer), capped, 0.02f * capped);
+
+    // Past the mixer's own limit the quietest voice is the one left out: the far tone.
+    Crowd(scene, source->clip, AudioMixer::kMaxVoices, "", 0);
+    scene.Step(kMixFrame);
+    EXPECT_EQ(mixer->voiceCount(), AudioMixer::kMaxVoices);
+    EXPECT_EQ(mixer->droppedVoiceCount(), 5);
+}
+
+TEST_F(MixerTest, VariantsComeFromTheMixersOwnSequenceAndLeaveTheGlobalOneAlone) {
+    Random::Seed(3);
+    const float before = Random::Value();
+    Random::Seed(3);
+    Scene other;
+    AudioMixer& twin = other.AddSystem<AudioMixer>();
+    std::vector<int> drawn;
+    std::vector<int> seen(3, 0);
+    for (int i = 0; i < 60; ++i) {
+        drawn.push_back(mixer->DrawVariant(3));
+        EXPECT_EQ(twin.DrawVariant(3), drawn.back());
+        ++seen.at(drawn.back());
+    }
+    EXPECT_GT(*std::min_element(seen.begin(), seen.end()), 10);
+    EXPECT_EQ(mixer->DrawVariant(0), 0);
+    EXPECT_EQ(Random::Value(), before);
 }
 
 }  // namespace
