@@ -31,6 +31,7 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
         .Field("skyHorizonColor", &Camera::skyHorizonColor)
         .Field("skyGroundColor", &Camera::skyGroundColor)
         .Field("sunSize", &Camera::sunSize)
+        .Field("skyLight", &Camera::skyLight)
         .Field("fog", &Camera::fog)
         .Field("fogColor", &Camera::fogColor)
         .Field("fogStart", &Camera::fogStart);
@@ -80,6 +81,10 @@ float Camera::safeSunSize() const {
 
 float Camera::safeFogStart() const {
     return std::isfinite(fogStart) ? std::clamp(fogStart, 0.0f, 0.99f) : 0.1f;
+}
+
+float Camera::safeSkyLight() const {
+    return std::isfinite(skyLight) ? std::clamp(skyLight, 0.0f, 4.0f) : 0.0f;
 }
 
 Camera* Camera::main() {

@@ -44,6 +44,11 @@ class Camera : public Component {
     Color skyHorizonColor{0.72f, 0.82f, 0.93f, 1.0f};
     Color skyGroundColor{0.42f, 0.44f, 0.47f, 1.0f};
     float sunSize = 1.5f;
+    // Light from the sky on the lit surfaces this camera draws, in [0, 4]: surfaces facing up
+    // get the sky's colour (halfway between horizon and zenith), surfaces facing down the
+    // ground's, walls a blend, times this; added to the render system's flat ambient and
+    // never shadowed, so the shaded side of a wall reads as shade, not black. 0: none.
+    float skyLight = 0.0f;
     // Distance fog: surfaces fade into `fogColor` from `fogStart` times the far clip plane
     // (a fraction in [0, 1)) to the far clip plane, so the draw distance sets how far the
     // fog lies and nothing is seen cut off at the far plane.
@@ -68,6 +73,7 @@ class Camera : public Component {
     float safeFar() const;
     float safeSunSize() const;
     float safeFogStart() const;
+    float safeSkyLight() const;
 };
 
 }  // namespace engine

@@ -1,15 +1,20 @@
 #include "platform/render/quality.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/log.h"
 
 namespace engine::QualitySettings {
 namespace {
 
+// Metres: the largest vehicle part's bounding radius, well under a merged block of the city.
+constexpr float kSmallCaster = 4.0f;
+
 struct State {
-    std::vector<QualityLevel> levels{
-        {"Low", 0, false, 0.75f}, {"Medium", 2, false, 1.0f}, {"High", 4, true, 1.0f}};
+    std::vector<QualityLevel> levels{{"Low", 0, false, 0.75f},
+                                     {"Medium", 2, true, 1.0f, 1024, 35.0f, kSmallCaster},
+                                     {"High", 4, true, 1.0f}};
     int current = 1;
 };
 
@@ -30,6 +35,13 @@ QualityLevel Sanitised(QualityLevel level) {
     level.resolutionScale = level.resolutionScale >= 0.25f && level.resolutionScale <= 1.0f
                                 ? level.resolutionScale
                                 : 1.0f;
+    level.shadowMapSize = std::clamp(level.shadowMapSize, 256, 4096);
+    level.shadowDistance = std::isfinite(level.shadowDistance)
+                               ? std::clamp(level.shadowDistance, 10.0f, 200.0f)
+                               : 60.0f;
+    if (!(level.shadowCasterRadius > 0.0f)) {
+        level.shadowCasterRadius = std::numeric_limits<float>::infinity();
+    }
     return level;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
@@ -17,21 +18,19 @@ namespace {
 
 constexpr int kMaxDirectional = 4;
 constexpr int kMaxPoint = 8;
-// Shadows cover this many metres in front of the camera, from a map of this many texels a side.
-constexpr float kShadowDistance = 60.0f;
+// Metres of the shadow map's depth along the light, round the square it covers.
 constexpr float kShadowDepth = 200.0f;
-constexpr int kShadowMapSize = 2048;
 
 // World to the shadow map's clip space for a light shining along `direction`, covering a
-// square of kShadowDistance metres centred `centre`.
-Matrix4x4 ShadowMatrix(const Vector3& direction, const Vector3& centre) {
+// square of `distance` metres a side centred `centre`.
+Matrix4x4 ShadowMatrix(const Vector3& direction, const Vector3& centre, float distance) {
     const Vector3 up = std::abs(direction.y) > 0.99f ? Vector3::forward() : Vector3::up();
     const Vector3 eye = centre - direction * (kShadowDepth * 0.5f);
     const Matrix4x4 view =
         Matrix4x4::TRS(eye, Quaternion::LookRotation(direction, up), Vector3::one()).inverse();
     Matrix4x4 ortho = Matrix4x4::identity();
-    ortho(0, 0) = 2.0f / kShadowDistance;
-    ortho(1, 1) = 2.0f / kShadowDistance;
+    ortho(0, 0) = 2.0f / distance;
+    ortho(1, 1) = 2.0f / distance;
     ortho(2, 2) = 2.0f / kShadowDepth;
     ortho(2, 3) = -1.0f;
     return ortho * view;
@@ -51,13 +50,15 @@ const Light* BrightestDirectional(const std::vector<Light*>& lights) {
 
 constexpr GLint kPaletteUnit = 2;
 
-// The items whose bounding spheres (one an item) reach into the frustum, into `inside`.
+// The items whose bounding spheres (one an item) reach into the frustum and are no wider than
+// `maxRadius`, into `inside`.
 template <class Item>
 void KeepInside(const Frustum& frustum, const std::vector<Vector4>& spheres,
-                const std::vector<Item>& items, std::vector<Item>& inside) {
+                const std::vector<Item>& items, std::vector<Item>& inside,
+                float maxRadius = std::numeric_limits<float>::infinity()) {
     inside.clear();
     for (size_t i = 0; i < items.size(); ++i) {
-        if (frustum.MayContain(spheres[i])) {
+        if (spheres[i].w <= maxRadius && frustum.MayContain(spheres[i])) {
             inside.push_back(items[i]);
         }
     }
@@ -111,6 +112,8 @@ void SurfaceProgram::Build(const char* vertexSource, const char* label) {
     textureTransform = at("uTextureTransform");
     lit = at("uLit");
     ambient = at("uAmbient");
+    skyLight = at("uSkyLight");
+    groundLight = at("uGroundLight");
     directionalCount = at("uDirectionalCount");
     directionalDirection = at("uDirectionalDirection");
     directionalColor = at("uDirectionalColor");
@@ -195,18 +198,24 @@ void RenderSystem::Impl::Release() {
     sky = SkyProgram();
     gradingProgram = overlayProgram = 0;
     shadowFramebuffer = shadowTexture = emptyVertexArray = instanceBuffer = 0;
+    shadowMapSize = 0;
     builtWidth = builtHeight = 0;
     usable = false;
 }
 
-void RenderSystem::Impl::EnsureShadowMap() {
-    if (shadowFramebuffer) {
+void RenderSystem::Impl::EnsureShadowMap(int size) {
+    if (shadowFramebuffer && shadowMapSize == size) {
         return;
     }
+    if (shadowFramebuffer) {
+        glDeleteFramebuffers(1, &shadowFramebuffer);
+        glDeleteTextures(1, &shadowTexture);
+    }
+    shadowMapSize = size;
     glGenTextures(1, &shadowTexture);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -233,9 +242,10 @@ void RenderSystem::Impl::DrawShadowMap(const Camera& camera,
                                        const std::vector<InstanceGroup>& groups,
                                        const std::vector<SkinnedGroup>& skinned,
                                        const Matrix4x4& shadowMatrix) {
-    EnsureShadowMap();
+    const QualityLevel& quality = QualitySettings::current();
+    EnsureShadowMap(quality.shadowMapSize);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glViewport(0, 0, shadowMapSize, shadowMapSize);
     glDepthMask(GL_TRUE);
     Submit([] { glClear(GL_DEPTH_BUFFER_BIT); });
     glEnable(GL_DEPTH_TEST);
@@ -251,7 +261,8 @@ void RenderSystem::Impl::DrawShadowMap(const Camera& camera,
             !camera.cullingMask.Contains(group.layer)) {
             continue;
         }
-        KeepInside(lightBox, group.spheres, group.models, shadowCasters);
+        KeepInside(lightBox, group.spheres, group.models, shadowCasters,
+                   quality.shadowCasterRadius);
         if (!shadowCasters.empty()) {
             UploadModels(*group.mesh, shadowCasters);
             DrawInstanced(group.mesh->gpu.indexCount, shadowCasters.size());
@@ -264,7 +275,8 @@ void RenderSystem::Impl::DrawShadowMap(const Camera& camera,
             !camera.cullingMask.Contains(group.layer)) {
             continue;
         }
-        KeepInside(lightBox, group.spheres, group.paletteBases, visibleBases);
+        KeepInside(lightBox, group.spheres, group.paletteBases, visibleBases,
+                   quality.shadowCasterRadius);
         if (!visibleBases.empty()) {
             glUniform1i(skinnedDepth.boneCount, group.boneCount);
             skinnedBatcher.Bind(group, visibleBases);
@@ -353,6 +365,14 @@ void RenderSystem::Impl::SetLights(const SurfaceProgram& program) {
     glUniform3fv(program.pointColor, kMaxPoint, pointColors);
 }
 
+void RenderSystem::Impl::SetSkyLight(const SurfaceProgram& program, const Camera& camera) {
+    const float strength = camera.safeSkyLight();
+    const Color sky = Color::Lerp(camera.skyHorizonColor, camera.skyZenithColor, 0.5f) * strength;
+    const Color ground = camera.skyGroundColor * strength;
+    glUniform3f(program.skyLight, sky.r, sky.g, sky.b);
+    glUniform3f(program.groundLight, ground.r, ground.g, ground.b);
+}
+
 void RenderSystem::Impl::SetBlend(BlendMode blend) {
     if (blend == BlendMode::Opaque) {
         glDisable(GL_BLEND);
@@ -403,6 +423,7 @@ void RenderSystem::Impl::SetView(const SurfaceProgram& program, const Camera& ca
     glUniform4f(program.fogColor, fog.r, fog.g, fog.b, camera.fog ? 1.0f : 0.0f);
     glUniform2f(program.fogRange, camera.safeFar() * camera.safeFogStart(), camera.safeFar());
     SetLights(program);
+    SetSkyLight(program, camera);
     glUniform1i(program.shadowed, shadowLight ? 1 : 0);
     if (shadowLight) {
         glUniformMatrix4fv(program.shadowMatrix, 1, GL_FALSE, shadowMatrix.data());
@@ -520,8 +541,9 @@ void RenderSystem::Impl::DrawCamera(const Camera& camera, const std::vector<Inst
     Matrix4x4 shadowMatrix;
     if (shadowLight) {
         const Transform& eye = camera.transform();
+        const float distance = QualitySettings::current().shadowDistance;
         shadowMatrix = ShadowMatrix(shadowLight->transform().forward(),
-                                    eye.position() + eye.forward() * (kShadowDistance * 0.5f));
+                                    eye.position() + eye.forward() * (distance * 0.5f), distance);
         DrawShadowMap(camera, groups, skinned, shadowMatrix);
     }
     const gl::RenderTarget& target = multisampled.framebuffer ? multisampled : picture;

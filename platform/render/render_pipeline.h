@@ -27,6 +27,7 @@ class Light;
 struct SurfaceProgram {
     GLuint program = 0;
     GLint viewProjection, color, tint, emission, texture, textureTransform, lit, ambient;
+    GLint skyLight, groundLight;
     GLint directionalCount, directionalDirection, directionalColor;
     GLint pointCount, pointPosition, pointColor;
     GLint shadowed, shadowMatrix, shadowMap;
@@ -68,6 +69,7 @@ struct RenderSystem::Impl {
     SkyProgram sky;
     DepthProgram skinnedDepth;
     GLuint shadowFramebuffer = 0, shadowTexture = 0;
+    int shadowMapSize = 0;  // texels a side of the map made
     GLuint emptyVertexArray = 0;
     GLuint instanceBuffer = 0;
     gl::RenderTarget multisampled, picture, output;
@@ -92,7 +94,8 @@ struct RenderSystem::Impl {
 
     void Release();
 
-    void EnsureShadowMap();
+    // A shadow map of `size` texels a side, made again when the quality level's size changes.
+    void EnsureShadowMap(int size);
 
     // Depth of the shadow casters as the light sees them, for one camera's surroundings.
     void DrawShadowMap(const Camera& camera, const std::vector<InstanceGroup>& groups,
@@ -120,6 +123,8 @@ struct RenderSystem::Impl {
     void EnsureTargets();
 
     void SetLights(const SurfaceProgram& program);
+    // The camera's sky and ground colours as the hemisphere light of its lit surfaces.
+    void SetSkyLight(const SurfaceProgram& program, const Camera& camera);
 
     // The camera's view, fog, lights and shadow map on a surface program.
     void SetView(const SurfaceProgram& program, const Camera& camera,

@@ -89,6 +89,8 @@ uniform sampler2D uTexture;
 uniform vec4 uTextureTransform;
 uniform int uLit;
 uniform vec3 uAmbient;
+uniform vec3 uSkyLight;     // on surfaces facing up
+uniform vec3 uGroundLight;  // on surfaces facing down
 uniform int uDirectionalCount;
 uniform vec3 uDirectionalDirection[4];
 uniform vec3 uDirectionalColor[4];
@@ -113,7 +115,7 @@ void main() {
     vec3 color = base.rgb;
     if (uLit == 1) {
         vec3 normal = normalize(vNormal);
-        vec3 light = uAmbient;
+        vec3 light = uAmbient + mix(uGroundLight, uSkyLight, normal.y * 0.5 + 0.5);
         for (int i = 0; i < uDirectionalCount; ++i) {
             float facing = max(dot(normal, -uDirectionalDirection[i]), 0.0);
             float lit = 1.0;
@@ -123,7 +125,7 @@ void main() {
                 vec3 at = projected.xyz / projected.w * 0.5 + 0.5;
                 if (all(greaterThan(at, vec3(0.0))) && all(lessThan(at, vec3(1.0)))) {
                     // 0.1 m facing the light to 0.4 m edge-on (the map is 200 m deep):
-                    // enough against acne on its 3 cm texels, little enough that shadows
+                    // enough against acne on texels of 3-4 cm, little enough that shadows
                     // stay at the feet that cast them.
                     float bias = 0.0005 + 0.0015 * (1.0 - facing);
                     lit = texture(uShadowMap, vec3(at.xy, at.z - bias));

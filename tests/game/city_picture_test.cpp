@@ -19,7 +19,9 @@
 #include "platform/core/scene_file.h"
 #include "platform/input/input_devices.h"
 #include "platform/physics/character_controller.h"
+#include "platform/render/camera.h"
 #include "platform/render/offscreen_context.h"
+#include "platform/render/quality.h"
 #include "platform/render/render_system.h"
 #include "platform/render/texture.h"
 #include "platform/ui/button.h"
@@ -160,6 +162,20 @@ class CityPicture : public ::testing::Test {
         return count;
     }
 
+    static float Luminance(const Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+    // Mean luminance of the 9 x 9 pixels round where a world point shows.
+    float LuminanceAround(const Texture& picture, const Vector3& world) const {
+        const Vector3 at = Camera::main()->WorldToScreenPoint(world, width, height);
+        float sum = 0;
+        for (int dy = -4; dy <= 4; ++dy) {
+            for (int dx = -4; dx <= 4; ++dx) {
+                sum += Luminance(
+                    picture.GetPixel(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy));
+            }
+        }
+        return sum / 81.0f;
+    }
+
     // Another picture size, when a derived fixture sets it before SetUp.
     int width = kWidth;
     int height = kHeight;
@@ -179,6 +195,25 @@ TEST_F(CityPicture, OnFootOnAStreet) {
         << "the road in the lower right";
     EXPECT_GT(Count(*picture, 0, kWidth, 0, kHeight / 3, IsPaleGrey), 20000)
         << "the pavement underfoot";
+    // At the default quality the player's shadow falls on the pavement by the feet, and the
+    // brick walls on the right, turned from the sun, are in shade, not black.
+    ASSERT_EQ(QualitySettings::GetQualityLevel(), 1);
+    Vector3 away = At("Sun").transform().forward();
+    away.y = 0;
+    away = away.normalized();
+    const Vector3 feet = At("Player").transform().position();
+    const float shadow = LuminanceAround(*picture, feet + away * 0.7f);
+    const float sunlit = LuminanceAround(*picture, feet + away * 3.0f);
+    EXPECT_LT(shadow, sunlit * 0.7f) << "the shadow beside the feet";
+    float brickRed = 0;
+    const int bricks = Count(*picture, kWidth * 17 / 20, kWidth, kHeight / 2, kHeight * 4 / 5,
+                             [&](const Color& c) {
+                                 const bool brick = c.r > 1.4f * c.g && c.r > 1.4f * c.b;
+                                 brickRed += brick ? c.r : 0.0f;
+                                 return brick;
+                             });
+    ASSERT_GT(bricks, 2000) << "the brick walls on the right";
+    EXPECT_GT(brickRed / bricks, 0.2f) << "in shade, not black";
 }
 
 // A taxi from the phone, taken and driven down the street beside the start.

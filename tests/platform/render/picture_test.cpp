@@ -158,11 +158,12 @@ TEST_F(RenderTest, RenderersSharingMeshAndMaterialDrawInOneCall) {
                                  box, material));
     }
     Draw();
-    EXPECT_EQ(renderer->stats().drawCalls, 2);  // the boxes and the grading pass
+    // The boxes into the shadow map and into the picture, and the grading pass.
+    EXPECT_EQ(renderer->stats().drawCalls, 3);
     EXPECT_EQ(renderer->stats().triangles, 1200);
     boxes[0]->material()->SetColor(Color::green());  // its own copy now
     Draw();
-    EXPECT_EQ(renderer->stats().drawCalls, 3);
+    EXPECT_EQ(renderer->stats().drawCalls, 5);
 }
 
 TEST_F(RenderTest, CamerasDrawByDepthIntoTheirViewports) {
@@ -257,7 +258,7 @@ TEST_F(RenderTest, ShadowsFallOnlyAtQualityLevelsThatHaveThem) {
     auto groundUnderTheBlock = [&] {
         return Draw()->GetPixel(static_cast<int>(below.x), static_cast<int>(below.y));
     };
-    QualitySettings::SetQualityLevel(1);
+    QualitySettings::SetQualityLevel(0);
     ASSERT_FALSE(QualitySettings::current().shadows);
     EXPECT_THAT(groundUnderTheBlock(), NearColor(Color::white()));
     QualitySettings::SetQualityLevel(2);
@@ -270,6 +271,74 @@ TEST_F(RenderTest, ShadowsFallOnlyAtQualityLevelsThatHaveThem) {
     EXPECT_THAT(Draw()->GetPixel(static_cast<int>(aside.x), static_cast<int>(aside.y)),
                 NearColor(Color::white()));
 }
+
+// Medium's shadows come from small casters only (figures, vehicles), High's from every caster
+// (a tower too); the map changes size between them.
+TEST_F(RenderTest, MediumShadowsComeFromSmallCastersOnly) {
+    GameObject& ground = scene->CreateObject("Ground");
+    ground.AddComponent<MeshFilter>().sharedMesh = Mesh::Plane(40, 40);
+    ground.AddComponent<MeshRenderer>().SetSharedMaterial(Material::Create(Color::white()));
+    AddCube({-2, 1.5f, 0}, Color::white());
+    MeshRenderer& tower = AddCube({2, 8, 0}, Color::white());  // floats from 3.5 m to 12.5 m
+    tower.transform().SetLocalScale({1, 9, 1});
+    scene->Find("Sun")->transform().SetRotation(Quaternion::Euler(90, 0, 0));
+    camera->transform().SetPosition({0, 3, -6});
+    camera->transform().LookAt(Vector3::zero());
+    auto groundAt = [&](float x) {
+        const Texture& picture = *renderer->ReadPixels();
+        const Vector3 at = camera->WorldToScreenPoint({x, 0, 0}, kSize, kSize);
+        return picture.GetPixel(static_cast<int>(at.x), static_cast<int>(at.y));
+    };
+    const Color shade(0.2f, 0.2f, 0.2f);  // the ambient light alone
+    QualitySettings::SetQualityLevel(1);
+    Draw();
+    EXPECT_THAT(groundAt(-2), NearColor(shade)) << "under the small cube";
+    EXPECT_THAT(groundAt(2), NearColor(Color::white())) << "under the tower";
+    QualitySettings::SetQualityLevel(2);
+    Draw();
+    EXPECT_THAT(groundAt(-2), NearColor(shade));
+    EXPECT_THAT(groundAt(2), NearColor(shade));
+    QualitySettings::SetQualityLevel(1);
+    Draw();
+    EXPECT_THAT(groundAt(2), NearColor(Color::white())) << "back on the smaller map";
+}
+
+// The sky light on a white face turned away from the sun: the sky's colour from above, the
+// ground's from below, a blend on a wall, and nothing without it.
+struct SkyLightCase {
+    const char* name;
+    Vector3 normal;
+    float skyLight;
+    float skyShare;  // of the sky's colour against the ground's
+};
+
+class SkyLightTest : public RenderTest, public ::testing::WithParamInterface<SkyLightCase> {};
+
+TEST_P(SkyLightTest, ShadedFacesTakeTheSkyAboveAndTheGroundBelow) {
+    const SkyLightCase& c = GetParam();
+    renderer->ambientLight = Color::black();
+    scene->Find("Sun")->transform().SetRotation(Quaternion::Euler(0, 180, 0));  // from behind
+    camera->skyZenithColor = Color(0.2f, 0.4f, 0.8f);
+    camera->skyHorizonColor = Color(0.6f, 0.8f, 0.9f);
+    camera->skyGroundColor = Color(0.4f, 0.3f, 0.2f);
+    camera->skyLight = c.skyLight;
+    GameObject& face = scene->CreateObject("Face");
+    face.transform().SetRotation(Quaternion::FromToRotation(Vector3::up(), c.normal.normalized()));
+    face.AddComponent<MeshFilter>().sharedMesh = Mesh::Plane(2, 2);
+    face.AddComponent<MeshRenderer>().SetSharedMaterial(Material::Create(Color::white()));
+    const Color sky(0.4f, 0.6f, 0.85f);
+    const Color expected = Color::Lerp(camera->skyGroundColor, sky, c.skyShare) * c.skyLight;
+    EXPECT_THAT(Centre(*Draw()), NearColor(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, SkyLightTest,
+    ::testing::Values(SkyLightCase{"Wall", {0, 0, -1}, 1, 0.5f},
+                      SkyLightCase{"TiltedUp", {0, 1, -1}, 1, 0.5f + 0.5f * 0.70711f},
+                      SkyLightCase{"TiltedDown", {0, -1, -1}, 1, 0.5f - 0.5f * 0.70711f},
+                      SkyLightCase{"HalfStrength", {0, 0, -1}, 0.5f, 0.5f},
+                      SkyLightCase{"Off", {0, 0, -1}, 0, 0.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A caster far outside the light's box round the view is left out of the shadow map.
 TEST_F(RenderTest, ShadowMapDrawsOnlyTheCastersNearTheView) {

@@ -173,7 +173,8 @@ TEST_P(SkinningTest, FiguresSharingAMeshAndMaterialAreOneDrawEachWithItsOwnBones
     }
     Chest(*figures[0]).SetLocalPosition({0, 1.5f, 0});  // the left figure rises 1 m
     auto picture = Draw();
-    EXPECT_EQ(renderer->stats().drawCalls, 2) << "the figures, then the colour grading";
+    EXPECT_EQ(renderer->stats().drawCalls, 3)
+        << "the figures into the shadow map and the picture, then the colour grading";
     EXPECT_THAT(At(*picture, -1.5f, 1.0f), NearColor(Color::red()));
     EXPECT_THAT(At(*picture, -1.5f, 0.0f), NearColor(Color::black()));
     EXPECT_THAT(At(*picture, 1.5f, 0.0f), NearColor(Color::red()));
@@ -181,7 +182,7 @@ TEST_P(SkinningTest, FiguresSharingAMeshAndMaterialAreOneDrawEachWithItsOwnBones
     figures[5]->material = Material::Create(Color::green(), ShadingModel::Unlit);
     figures[7]->sharedMesh = Mesh::Cube();  // weightless: drawn rigidly, in a batch of its own
     picture = Draw();
-    EXPECT_EQ(renderer->stats().drawCalls, 4);
+    EXPECT_EQ(renderer->stats().drawCalls, 7) << "three batches twice, and the grading";
 }
 
 TEST_P(SkinningTest, AFigureIsDrawnWhereItsBonesAreEvenFarFromItsObject) {
