@@ -10,6 +10,7 @@
 #include "game/game_scenes.h"
 #include "game/headless_runner.h"
 #include "game/loading_reporter.h"
+#include "game/loading_screen.h"
 #include "game/recording.h"
 #include "game/state_hash.h"
 #include "platform/core/app_main.h"
@@ -30,9 +31,12 @@ std::optional<int> RunWindowed(const game::RunOptions& options) {
         std::fprintf(stderr, "sandbox: no window (%s); running headless\n", error.c_str());
         return std::nullopt;
     }
+    game::LoadingScreen loadingScreen;
     game::LoadingReporter loading(
-        stderr, isatty(fileno(stderr)) != 0,
-        [&](const std::string& text, float fraction) { gameWindow->ShowLoading(text, fraction); });
+        stderr, isatty(fileno(stderr)) != 0, [&](const std::string& text, float fraction) {
+            loadingScreen.Show(text, fraction);
+            gameWindow->ShowScreen(loadingScreen, game::LoadingScreen::kBackground);
+        });
     loading.Listen();
     game::StartFreshRun(options.seed);
     engine::Scene scene;

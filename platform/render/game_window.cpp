@@ -1,10 +1,6 @@
 #include "platform/render/game_window.h"
 
 #include <SDL.h>
-#include <imgui.h>
-
-#include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,10 +25,14 @@ struct GameWindow::Impl : GraphicsContextOwner {
     std::unique_ptr<DebugOverlay> overlay;
     SdlInputFeed feed;
     RenderSystem* renderer = nullptr;
+    std::unique_ptr<RenderSystem> screenRenderer;  // made for the first ShowScreen
 
     void ReleaseContext() override {
         if (renderer) {
             renderer->ReleaseGpuObjects();
+        }
+        if (screenRenderer) {
+            screenRenderer->ReleaseGpuObjects();
         }
         overlay->ReleaseGpuObjects();
         SDL_GL_MakeCurrent(window, nullptr);
@@ -50,9 +50,13 @@ struct GameWindow::Impl : GraphicsContextOwner {
         if (renderer) {
             renderer->RestoreGpuObjects();
         }
+        if (screenRenderer) {
+            screenRenderer->RestoreGpuObjects();
+        }
     }
 
     ~Impl() {
+        screenRenderer.reset();
         overlay.reset();
         if (context) {
             SDL_GL_DeleteContext(context);
@@ -146,34 +150,16 @@ DebugOverlay& GameWindow::debugOverlay() {
     return *impl_->overlay;
 }
 
-void GameWindow::ShowLoading(const std::string& text, float fraction) {
+void GameWindow::ShowScreen(OverlayProvider& screen, const Color& background) {
     Impl& impl = *impl_;
     SDL_PumpEvents();  // keeps the window responsive; the events wait for the loop
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(impl.window, &width, &height);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    glClearColor(0.06f, 0.07f, 0.10f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    const float scale = std::max(1.0f, static_cast<float>(height) / 360.0f);
-    const ImVec2 size(static_cast<float>(width) * 0.6f, 70.0f * scale);
-    ImGui::SetNextWindowPos(ImVec2((static_cast<float>(width) - size.x) * 0.5f,
-                                   (static_cast<float>(height) - size.y) * 0.5f));
-    ImGui::SetNextWindowSize(size);
-    ImGui::Begin("##loading", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::SetWindowFontScale(scale);
-    ImGui::TextUnformatted(text.c_str());
-    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.25f, 0.55f, 0.95f, 1.0f));
-    ImGui::ProgressBar(std::clamp(fraction, 0.0f, 1.0f), ImVec2(-1.0f, 24.0f * scale));
-    ImGui::PopStyleColor();
-    ImGui::End();
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (!impl.screenRenderer) {
+        impl.screenRenderer = std::make_unique<RenderSystem>(width, height, true);
+    }
+    impl.screenRenderer->Resize(width, height);
+    impl.screenRenderer->RenderScreen(screen, background);
     SDL_GL_SwapWindow(impl.window);
 }
 

@@ -2,6 +2,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/math/math.h"
+#include "platform/render/overlay.h"
+
 namespace engine {
 
 class DebugOverlay;
@@ -45,9 +48,9 @@ class GameWindow {
     // when the screenshot could not be written.
     int Run(Scene& scene, const LoopOptions& options);
     DebugOverlay& debugOverlay();
-    // Draws a loading screen at once (the task's text over a bar filled to the
-    // fraction, [0, 1]) and shows it; for long loads between frames. Window events wait.
-    void ShowLoading(const std::string& text, float fraction);
+    // Draws `screen` alone over `background` at once and shows it: a loading screen for long
+    // loads between frames. Window events wait.
+    void ShowScreen(OverlayProvider& screen, const Color& background);
 
   private:
     GameWindow() = default;

@@ -655,14 +655,36 @@ void RenderSystem::Impl::DrawOverlays() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     for (const auto& [order, overlay] : overlays) {
-        overlay->DrawOverlay(painter, width, height);
-        glUseProgram(overlayProgram);
-        glUniform2f(overlayScreen, static_cast<float>(width), static_cast<float>(height));
-        Submit(
-            [this] { stats.drawCalls += painter.Flush(textures, overlayProgram, overlayTexture); });
+        DrawOverlay(*overlay);
     }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+void RenderSystem::Impl::DrawOverlay(OverlayProvider& overlay) {
+    overlay.DrawOverlay(painter, width, height);
+    glUseProgram(overlayProgram);
+    glUniform2f(overlayScreen, static_cast<float>(width), static_cast<float>(height));
+    Submit([this] { stats.drawCalls += painter.Flush(textures, overlayProgram, overlayTexture); });
+}
+
+void RenderSystem::Impl::Screen(OverlayProvider& screen, const Color& background) {
+    const auto start = std::chrono::steady_clock::now();
+    stats = RenderStats();
+    EnsureTargets();
+    glBindFramebuffer(GL_FRAMEBUFFER, toWindow ? 0 : output.framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    Submit([] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    DrawOverlay(screen);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    stats.frameMilliseconds = MillisecondsSince(start);
 }
 
 void RenderSystem::Impl::Frame(Scene& scene) {

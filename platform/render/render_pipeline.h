@@ -156,8 +156,12 @@ struct RenderSystem::Impl {
     void ResolveAndGrade();
 
     void DrawOverlays();
+    // Paints one overlay with the painter, counting its draws.
+    void DrawOverlay(OverlayProvider& overlay);
 
     void Frame(Scene& scene);
+    // One overlay alone over a cleared output.
+    void Screen(OverlayProvider& screen, const Color& background);
 };
 
 }  // namespace engine

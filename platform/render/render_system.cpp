@@ -88,6 +88,13 @@ void RenderSystem::Render(Scene& scene) {
     impl_->Frame(scene);
 }
 
+void RenderSystem::RenderScreen(OverlayProvider& screen, const Color& background) {
+    if (!impl_->usable) {
+        return;
+    }
+    impl_->Screen(screen, background);
+}
+
 const RenderStats& RenderSystem::stats() const {
     return impl_->stats;
 }

@@ -62,6 +62,10 @@ class RenderSystem : public System {
     void RemoveOverlay(OverlayProvider* overlay);
 
     void Render(Scene& scene) override;
+    // Draws `screen` alone over a clear `background`, without any scene: a loading screen
+    // while a scene is being built. It lands where a frame does (the window, or the picture
+    // ReadPixels reads), and stats() counts its draws.
+    void RenderScreen(OverlayProvider& screen, const Color& background);
     const RenderStats& stats() const;
     // Blocks until the GPU has finished the frame (for timing).
     void WaitForGpu() const;

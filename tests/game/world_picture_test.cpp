@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -181,7 +182,9 @@ TEST_F(WorldPictureTest, GameWithSaturationZeroAndWithAHighExposure) {
     Seconds(1.5f);
     Shot("game_high_exposure");
     EXPECT_GT(ColourfulShare(0.04f), 0.3f) << "colour is back";
-    EXPECT_GT(MeanLuminance(0.2f, 0.8f), normalLuminance * 1.8f);
+    // 1.5 EV brighter: nearly twice as bright, or most of the way to white where a lit
+    // street clips.
+    EXPECT_GT(MeanLuminance(0.2f, 0.8f), std::min(normalLuminance * 1.8f, 0.75f));
 }
 
 }  // namespace

@@ -152,13 +152,19 @@ TEST(GameWindow, RunsTheSceneAndWritesTheScreenshotAfterTheGivenTime) {
     Log::SetStderrEnabled(true);
 }
 
-// The loading screen: a dark picture with a bar filled from its left end to the fraction.
-TEST(GameWindow, ShowsALoadingScreenWithTheBarFilledToTheFraction) {
+// A screen drawn between frames (a loading screen): its overlay over the background, shown.
+struct LeftHalfBlue : OverlayProvider {
+    void DrawOverlay(Painter2D& painter, int width, int height) override {
+        painter.DrawQuad(Rect(0, 0, width * 0.5f, static_cast<float>(height)), Color::blue());
+    }
+};
+
+TEST(GameWindow, ShowsAScreenItsOverlayOverTheBackground) {
     if (!std::getenv(kChildFlag)) {
         VirtualDisplay xvfb;
         ASSERT_FALSE(xvfb.display().empty()) << "the window test needs Xvfb (package xvfb)";
         const pid_t child =
-            Spawn("/proc/self/exe", {"render_tests", "--gtest_filter=GameWindow.ShowsALoading*"},
+            Spawn("/proc/self/exe", {"render_tests", "--gtest_filter=GameWindow.ShowsAScreen*"},
                   {std::string(kChildFlag) + "=1", "DISPLAY=" + xvfb.display(),
                    "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
         ASSERT_GT(child, 0);
@@ -174,26 +180,17 @@ TEST(GameWindow, ShowsALoadingScreenWithTheBarFilledToTheFraction) {
     size.height = 240;
     std::unique_ptr<GameWindow> window = GameWindow::Open(size, error);
     ASSERT_NE(window, nullptr) << error;
-    window->ShowLoading("Baking the navigation mesh", 0.5f);
+    LeftHalfBlue screen;
+    window->ShowScreen(screen, Color(0.5f, 0, 0));
     // The swapped-out picture stays in the back buffer of the software driver.
     std::vector<unsigned char> pixels(320 * 240 * 4);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     const auto at = [&](int x, int y) { return pixels.data() + (y * 320 + x) * 4; };
-    // The bar spans the middle 60 % of the width, just below the centre.
-    int filled = 0, unfilled = 0;
-    for (int x = 96; x < 224; ++x) {
-        const unsigned char* p = at(x, 112);
-        filled += p[2] > 200 && p[0] < 120 ? 1 : 0;  // the blue fill
-        unfilled += p[2] < 120 ? 1 : 0;
-    }
-    EXPECT_GT(filled, 20);
-    EXPECT_GT(unfilled, 20);
-    EXPECT_LT(at(5, 5)[0] + at(5, 5)[1] + at(5, 5)[2], 90);  // the dark background
-    const unsigned char* left = at(100, 112);
-    const unsigned char* right = at(220, 112);
-    EXPECT_GT(left[2], 200) << "filled from the left";
-    EXPECT_LT(right[2], 120) << "empty on the right";
+    EXPECT_GT(at(40, 120)[2], 240) << "the overlay on the left";
+    EXPECT_LT(at(40, 120)[0], 10);
+    EXPECT_NEAR(at(280, 120)[0], 128, 2) << "the background on the right";
+    EXPECT_LT(at(280, 120)[2], 10);
 }
 
 TEST(GameWindow, SizesReadAsWidthByHeight) {
