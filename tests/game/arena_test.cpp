@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "platform/ui/text_label.h"
 #include "platform/ui/virtual_joystick.h"
 #include "player/input_system_manager.h"
+#include "tests/game/one_shots.h"
 #include "world/build_settings.h"
 
 namespace game {
@@ -111,6 +113,10 @@ TEST_F(ArenaTest, PunchesFlinchEveryThirdKnocksOutAndEnoughKillWithoutDestroying
     StandBefore(agent, 1.0f);
     Seconds(0.1f);
     ASSERT_EQ(punch.Land(), 1) << "the blow reaches the agent in front";
+    const Vector3 chest = agent.transform().position() + Vector3(0, 1.2f, 0);
+    EXPECT_EQ(game_sound_test::Stems(game_sound_test::OneShotsNear(scene, chest, 1.0f)),
+              std::set<std::string>{"Punch"})
+        << "the blow is heard where it lands";
     EXPECT_EQ(agent.state, State::hit);
     EXPECT_EQ(damage.health(), 80.0f);
     EXPECT_EQ(agent.hitEnemy.get(), &Player());
@@ -146,6 +152,8 @@ TEST_F(ArenaTest, APlayerBulletHitsAnAgentWithoutAHoleAndCompanionsAreSpared) {
     engine::GameObject* shot = bullet->Instantiate(scene, muzzle, engine::Quaternion::identity());
     shot->GetComponent<engine::Rigidbody>()->SetVelocity((chest - muzzle).normalized() * 80.0f);
     Seconds(0.1f);
+    EXPECT_EQ(game_sound_test::Stems(game_sound_test::OneShotsNear(scene, chest, 1.0f)),
+              std::set<std::string>{"Body Hit"});
     EXPECT_EQ(agent.GetComponent<AgentDamage>()->hitsTaken(), 1);
     EXPECT_EQ(agent.state, State::hit);
     EXPECT_EQ(scene.Find("BulletHole"), nullptr);

@@ -7,8 +7,10 @@
 #include "game/city_scene.h"
 #include "game/game_scenes.h"
 #include "game/headless_runner.h"
+#include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/navigation/navigation.h"
+#include "platform/physics/collider.h"
 #include "player/vehicle_rig.h"
 #include "world/city/city_layout.h"
 
@@ -85,6 +87,45 @@ TEST_F(CityScene, PlayerVehiclesAndAgentsSettleInTheCity) {
 }
 
 // A short scripted-free run through the headless runner: the summary names the city.
+// What a foot would hear on the city's grounds: pavement concrete, road asphalt, the park's
+// lawn and the land round the city grass, a parked car's roof metal.
+TEST_F(CityScene, EachGroundSoundsLikeWhatItIsUnderfoot) {
+    ASSERT_TRUE(scene.LoadSceneNow(1));
+    scene.Run(2, kCityFrame);
+    city::CitySettings settings;
+    settings.seed = game::kCitySeed;
+    const city::CityLayout layout = city::GenerateCity(settings);
+    const float kerb = layout.settings.kerbHeight;
+    const city::Block* park = nullptr;
+    for (const city::Block& block : layout.blocks) {
+        park = block.kind == city::BlockKind::Park ? &block : park;
+    }
+    ASSERT_NE(park, nullptr);
+    ASSERT_FALSE(layout.crossings.empty());
+    Dravik::VehicleController* car = scene.FindObjectOfType<Dravik::VehicleController>();
+    ASSERT_NE(car, nullptr);
+    const Vector3 carTop = car->GetComponent<BoxCollider>()->bounds().max();
+    GameObject& probe = scene.CreateObject("Probe");
+    Footsteps& feet = probe.AddComponent<Footsteps>();
+    struct Spot {
+        const char* what;
+        Vector3 at;
+        SoundSurfaceKind sound;
+    };
+    for (const Spot& spot :
+         {Spot{"pavement", layout.playerStart, SoundSurfaceKind::Concrete},
+          Spot{"crossing", layout.crossings.front().area.Center(), SoundSurfaceKind::Asphalt},
+          Spot{"lawn", park->area.Inset(layout.settings.pavementWidth + 1.0f).Center(kerb + 0.12f),
+               SoundSurfaceKind::Grass},
+          Spot{"land", {layout.settings.CitySize() * 0.5f + 60.0f, 0, 0}, SoundSurfaceKind::Grass},
+          Spot{"car roof",
+               {car->transform().position().x, carTop.y, car->transform().position().z},
+               SoundSurfaceKind::Metal}}) {
+        probe.transform().SetPosition(spot.at + Vector3(0, 0.05f, 0));
+        EXPECT_EQ(feet.GroundSurface(), spot.sound) << spot.what;
+    }
+}
+
 TEST(CityHeadless, ShortRunLoadsCleanlyAndIsSummarised) {
     game::RunOptions options;
     options.headless = true;

@@ -1,4 +1,5 @@
 #include "platform/core/assets.h"
+#include "tests/game/one_shots.h"
 #include "tests/game/playground_fixture.h"
 #include "vehicles/car_damage.h"
 
@@ -49,6 +50,54 @@ TEST_F(PlaygroundSoundTest, ThePlayersStepsSoundWhileWalkingAndNotStandingStill)
     // A walk lands a foot about twice a second.
     EXPECT_GE(steps.stepCount(), 4);
     EXPECT_LE(steps.stepCount(), 12);
+}
+
+TEST_F(PlaygroundSoundTest, StepsOnTheLawnSoundLikeGrass) {
+    auto& steps = *Named("Charcter").GetComponent<Footsteps>();
+    std::set<std::string> heard;
+    input.PressKey(KeyCode::W);
+    for (int frame = 0; frame < 120; ++frame) {
+        Seconds(kFrame);
+        std::set<std::string> now = ClipsOn("Charcter");
+        heard.insert(now.begin(), now.end());
+    }
+    input.ReleaseKey(KeyCode::W);
+    ASSERT_GE(steps.stepCount(), 2);
+    EXPECT_EQ(steps.lastSurface(), SoundSurfaceKind::Grass);
+    EXPECT_EQ(game_sound_test::Stems(heard), std::set<std::string>{"Footstep Grass"});
+}
+
+// Held fire at one target at a time: each strike sounds where it lands, by what it hits, and
+// the variants change from shot to shot.
+TEST_F(PlaygroundSoundTest, ShotsSoundTheBodyTheCarOrTheWallTheyStrike) {
+    struct Target {
+        Vector3 aim;
+        const char* stem;
+        Vector3 standAt;  // in the clear line of fire
+    };
+    TakeGun("PistolEntry");
+    GameObject& player = Named("Player");
+    for (const Target& target : {Target{{0, 0.9f, 8}, "Metal Impact", {0, 0, 0}},
+                                 Target{{-14.5f, 1.5f, 25}, "Bullet Impact", {0, 0, 0}},
+                                 Target{{-4, 0.9f, 16}, "Body Hit", {-4, 0, 10}}}) {
+        SCOPED_TRACE(target.stem);
+        player.GetComponent<CharacterController>()->SetEnabled(false);
+        player.transform().SetPosition(target.standAt);
+        player.GetComponent<CharacterController>()->SetEnabled(true);
+        Seconds(0.5f);
+        Press("ShootButton");
+        std::set<std::string> heard;
+        for (int frame = 0; frame < 90; ++frame) {
+            LookAt(target.aim);
+            Seconds(kFrame);
+            std::set<std::string> now = game_sound_test::OneShotsNear(scene, target.aim, 2.5f);
+            heard.insert(now.begin(), now.end());
+        }
+        Release("ShootButton");
+        Seconds(1.0f);
+        EXPECT_EQ(game_sound_test::Stems(heard), std::set<std::string>{target.stem});
+        EXPECT_GE(heard.size(), 2u) << "one variant every time";
+    }
 }
 
 TEST_F(PlaygroundSoundTest, EachGunSoundsItsOwnShotAndTheListenerHearsIt) {

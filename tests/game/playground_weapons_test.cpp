@@ -211,6 +211,7 @@ TEST_F(PlaygroundWeaponsTest, RepeatedFireKeepsTheLiveObjectsBounded) {
     EXPECT_EQ(most["BulletHole"], 64);
     EXPECT_LE(most["Shell"], 12 * 2 + 2);
     EXPECT_LE(most["GunSound"], 12 * 2 + 2);
+    EXPECT_LE(most["One Shot"], 12 / 2 + 2);  // impacts sound at most half a second
     EXPECT_LE(mostObjects, baseline + 12 * 7 + 64 + 2 * (12 * 2 + 2) + 8);
     std::printf("most live objects while firing: %zu (%zu before)\n", mostObjects, baseline);
 
@@ -225,6 +226,7 @@ TEST_F(PlaygroundWeaponsTest, RepeatedFireKeepsTheLiveObjectsBounded) {
     EXPECT_EQ(after.count("Bullet"), 0u);
     EXPECT_EQ(after.count("Shell"), 0u);
     EXPECT_EQ(after.count("GunSound"), 0u);
+    EXPECT_EQ(after.count("One Shot"), 0u);
     Seconds(30.0f);
     EXPECT_EQ(Census().count("BulletHole"), 0u);
 }

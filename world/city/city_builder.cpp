@@ -227,7 +227,17 @@ class CityAssembler {
         LeaveOutOfBake(ground);
         const float side = layout_.settings.CitySize() + 24.0f;
         SolidBox(ground, "Roads", {0, -0.5f, 0}, {side, 1.0f, side}, "City Asphalt");
-        SolidBox(ground, "Land", {0, -0.52f, 0}, {kOuterGround, 1.0f, kOuterGround}, "City Grass");
+        // The land rings the roads rather than lying under them: rays down onto a box that
+        // large are answered centimetres above its face, which would put grass over the roads.
+        const float inner = side * 0.5f;
+        const float outer = kOuterGround * 0.5f;
+        const float band = outer - inner;
+        const float mid = (outer + inner) * 0.5f;
+        for (const float sign : {-1.0f, 1.0f}) {
+            SolidBox(ground, "Land", {0, -0.52f, sign * mid}, {kOuterGround, 1.0f, band},
+                     "City Grass");
+            SolidBox(ground, "Land", {sign * mid, -0.52f, 0}, {band, 1.0f, side}, "City Grass");
+        }
     }
 
     void AddBlocks() {
