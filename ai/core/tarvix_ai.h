@@ -122,37 +122,38 @@ class TarvixAI : public engine::Component {
     engine::NavMeshPath path;  // reused by every path calculation
     mutable TarvixAISpace::AnimationManager animManager;
 
-    // ---- Runtime properties, read and written by behaviours and scripts.
-    State state = State::normal;
-    int waypointIndex = -1;
-    bool isPathReachable = false;
-    engine::Vector3 endDestination;
-    State previousState = State::normal;
+    // ---- Runtime properties, read and written by behaviours and scripts. Grouped by size
+    // so that the agent packs without holes.
     engine::Handle<engine::GameObject> enemyToAttack;
-    engine::Vector3 checkEnemyPosition;
+    std::string sawAlertTagName;
+    engine::Handle<engine::Transform> sawAlertTagObject;
+    engine::Handle<engine::GameObject> hitEnemy;
+    State state = State::normal;
+    State previousState = State::normal;
+    int waypointIndex = -1;
+    int knockOutRegister = 0;
     float captureEnemyTimeStamp = 0.0f;
-    engine::Vector3 enemyColPoint;
-    bool isAttacking = false;
     float distanceToEnemySqrMag = 0.0f;
     float distanceToEnemy = 0.0f;
+    engine::Vector3 endDestination;
+    engine::Vector3 checkEnemyPosition;
+    engine::Vector3 enemyColPoint;
     engine::Vector3 enemyPosOnSurprised;
-    std::string sawAlertTagName;
     engine::Vector3 sawAlertTagPos;
-    engine::Handle<engine::Transform> sawAlertTagObject;
+    engine::Vector3 defaultCenterPos;
+    engine::Vector3 pathCorner;
+    bool isPathReachable = false;
+    bool isAttacking = false;
     bool movedToLocation = false;
     bool ignoreMoveToLocation = false;
     bool stayIdle = false;
     bool isIdle = false;
     bool hitRegistered = false;
-    engine::Handle<engine::GameObject> hitEnemy;
-    int knockOutRegister = 0;
     bool hitWhileInCover = false;
     bool tookCover = false;
     bool callOthersOnHit = false;
     bool stayAlertUntilPos = false;
     bool isFleeing = false;
-    engine::Vector3 defaultCenterPos;
-    engine::Vector3 pathCorner;
     const engine::Vector3& StartPosition() const { return startPosition; }
     void SetStartPosition(const engine::Vector3& position) { startPosition = position; }
 
@@ -319,7 +320,9 @@ class TarvixAI : public engine::Component {
     void SetVisionPulsePhase(int frames) { visionCheckElapsed = frames; }
     int closestPointCounter() const { return closestPointElapsed; }
     int hitCountInWindow() const { return hitCount; }
-    engine::Collider* ignoredEnemyCollider() const { return ignoredEnemy.get(); }
+    engine::Collider* ignoredEnemyCollider() const {
+        return rare ? rare->ignoredEnemy.get() : nullptr;
+    }
     bool turningToCorner() const { return isturningToCorner; }
     size_t cornersLeft() const { return cornersQueue.size() - nextCorner; }
 
@@ -375,15 +378,29 @@ class TarvixAI : public engine::Component {
     float AgentHeight() const;
     float HorizontalDistance(const engine::Vector3& point) const;
 
+    // What most agents never need (commands held before start, an enemy ignored as
+    // unreachable, a pending ragdoll death), out of line so that an agent without it carries
+    // one pointer.
+    struct RareState {
+        std::vector<std::function<void()>> commandsBeforeStart;
+        engine::Handle<engine::Collider> ignoredEnemy;
+        engine::Handle<engine::GameObject> deathDollEnemyParam;
+        bool deathDollCallParam = false;
+    };
+    RareState& Rare();
+    void ForgetIgnoredEnemy() {
+        if (rare) {
+            rare->ignoredEnemy.Reset();
+        }
+    }
+
     // Grouped by size, largest first, so the agent packs without holes.
-    std::vector<std::function<void()>> commandsBeforeStart;
+    std::unique_ptr<RareState> rare;
     // The corners still to walk are cornersQueue[nextCorner...]: a vector read from the front
     // keeps its capacity from path to path, where a deque would allocate its blocks again.
     std::vector<engine::Vector3> cornersQueue;
-    size_t nextCorner = 0;
     Behaviour lastEnabledBehaviour;
     std::vector<engine::Collider*> candidateColliders;  // a candidate's colliders, reused
-    engine::Handle<engine::Collider> ignoredEnemy;
     engine::Handle<engine::Transform> visionT;
     mutable engine::NavMeshWorld* navWorld = nullptr;          // looked up until found, then kept
     TarvixAISpace::AgentPathPrefetch* pathPrefetch = nullptr;  // the scene's, if any
@@ -391,7 +408,6 @@ class TarvixAI : public engine::Component {
     uint64_t goalOnMeshVersion = 0;
     std::vector<engine::Handle<engine::Collider>> ragdollColls;
     std::shared_ptr<engine::Avatar> defaultAvatar;
-    engine::Handle<engine::GameObject> deathDollEnemyParam;
     engine::Vector3 lastCalculatedPath;
     engine::Vector3 startPosition;
     // The last path goal found on the mesh, and the mesh version it was found on (0: none).
@@ -402,12 +418,12 @@ class TarvixAI : public engine::Component {
     int hitCount = 0;
     float timeOfLastHit = 0.0f;  // seconds
     int prefetchSlot = -1;
+    uint32_t nextCorner = 0;  // into cornersQueue
     bool started = false;
     bool finishingHit = false;  // SetEnemy called by the hit state's finish
     bool useNormalStateOnAwakeInspectorState = false;
     bool useAlertStateOnAwakeInspectorState = false;
     bool isturningToCorner = false;
-    bool deathDollCallParam = false;
 };
 
 template <>

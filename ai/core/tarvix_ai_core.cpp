@@ -117,13 +117,16 @@ bool TarvixAI::DeferUntilStarted(std::function<void()> command) {
     if (started) {
         return false;
     }
-    commandsBeforeStart.push_back(std::move(command));
+    Rare().commandsBeforeStart.push_back(std::move(command));
     return true;
 }
 
 void TarvixAI::RunCommandsReceivedBeforeStart() {
+    if (!rare) {
+        return;
+    }
     std::vector<std::function<void()>> commands;
-    commands.swap(commandsBeforeStart);
+    commands.swap(rare->commandsBeforeStart);
     for (const std::function<void()>& command : commands) {
         command();
     }

@@ -56,13 +56,22 @@ void TarvixAI::DeathDoll(float timeToRagdoll, bool callOthers, engine::GameObjec
     SetState(State::death);
     DeathReset();
     animManager.Play(deathAnim, deathAnimT, false);
-    deathDollEnemyParam = enemy;
-    deathDollCallParam = callOthers;
+    RareState& pending = Rare();
+    pending.deathDollEnemyParam = enemy;
+    pending.deathDollCallParam = callOthers;
     Invoke("DeathDollCall", timeToRagdoll);
 }
 
 void TarvixAI::DeathDollCall() {
-    Death(deathDollCallParam, deathDollEnemyParam.get(), true);
+    RareState& pending = Rare();
+    Death(pending.deathDollCallParam, pending.deathDollEnemyParam.get(), true);
+}
+
+TarvixAI::RareState& TarvixAI::Rare() {
+    if (!rare) {
+        rare = std::make_unique<RareState>();
+    }
+    return *rare;
 }
 
 void TarvixAI::DeathReset() {

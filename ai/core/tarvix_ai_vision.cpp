@@ -118,12 +118,12 @@ void TarvixAI::VisionCheck() {
     }
     SortNearestFirst(seen, seenCount);
     if (ignoreUnreachableEnemy && !IsPathReachable(seen[0]->transform().position(), false)) {
-        Collider* ignored = ignoredEnemy.get();
+        Collider* ignored = ignoredEnemyCollider();
         if (ignored && std::find(seen.begin(), seen.begin() + seenCount, ignored) !=
                            seen.begin() + seenCount) {
             return;
         }
-        ignoredEnemy.Reset();
+        ForgetIgnoredEnemy();
         IgnoreEnemy(seen[0]);
         return;
     }
@@ -218,7 +218,7 @@ void TarvixAI::RecomputeEnemyDistance() {
 
 void TarvixAI::ForgetEnemy() {
     enemyToAttack.Reset();
-    ignoredEnemy.Reset();
+    ForgetIgnoredEnemy();
     RecomputeEnemyDistance();
 }
 
@@ -442,11 +442,11 @@ void TarvixAI::SurroundingsCheck() {
         return;
     }
     if (ignoreUnreachableEnemy && !IsPathReachable(contact->transform().position(), false)) {
-        const Collider* ignored = ignoredEnemy.get();
+        const Collider* ignored = ignoredEnemyCollider();
         if (ignored && LiesUnderEitherWay(ignored->transform(), contact->transform())) {
             return;
         }
-        ignoredEnemy.Reset();
+        ForgetIgnoredEnemy();
         IgnoreEnemy(contact->GetComponent<Collider>());
         return;
     }
@@ -505,7 +505,7 @@ void TarvixAI::IgnoreEnemy(Collider* enemyColl) {
             SetState(State::alert);
             break;
     }
-    ignoredEnemy = enemyColl;
+    Rare().ignoredEnemy = enemyColl;
     if (!fallBackPoints.empty()) {
         const Vector3 point =
             fallBackPoints[engine::Random::Range(0, static_cast<int>(fallBackPoints.size()))];
