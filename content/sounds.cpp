@@ -481,6 +481,7 @@ Clip Footstep(Surface surface, int variant) {
     Resonator thud(noise.Range(85.0f, 120.0f), 70.0f);
     Resonator scuff(noise.Range(ground.scuffLow, ground.scuffHigh), ground.scuffWidth);
     Resonator hollow(noise.Range(140.0f, 180.0f), 25.0f);
+    LowPass gravel(1600.0f);
     Resonator panels[4] = {{noise.Range(480.0f, 560.0f), 30.0f},
                            {noise.Range(1150.0f, 1300.0f), 40.0f},
                            {noise.Range(1900.0f, 2100.0f), 50.0f},
@@ -496,7 +497,7 @@ Clip Footstep(Surface surface, int variant) {
                 return low + 1.6f * scuff.Process(strike);
             case Surface::Asphalt: {
                 float grit = std::fabs(grain) > 0.9f ? grain * Decay(t, 0.05f) : 0.0f;
-                return low + 1.2f * scuff.Process(strike) + 0.5f * grit;
+                return low + 1.2f * scuff.Process(strike) + 0.8f * gravel.Process(grit);
             }
             case Surface::Grass:
                 return low + 1.2f * scuff.Process(grain) * AttackDecay(t, 0.015f, 0.16f);

@@ -2,7 +2,10 @@
 
 #include "ai/behaviours/attack_state_behaviour.h"
 #include "ai/behaviours/cover_shooter_behaviour.h"
+#include "content/sounds.h"
 #include "game/combat/player_health.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/impact_sounds.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
@@ -19,6 +22,14 @@ constexpr float kShotBodyRadius = 0.8f;  // metres around the enemy that count a
 
 TarvixAISpace::AttackStateBehaviour* AttackOf(const TarvixAI& agent) {
     return dynamic_cast<TarvixAISpace::AttackStateBehaviour*>(agent.attackStateBehaviour.get());
+}
+
+// The blow heard where it lands on the player: a fist for a melee attack, a body hit for a shot.
+void SoundBlow(engine::Scene& scene, const engine::Vector3& where, content::Sounds::Impact impact) {
+    const content::Sounds::Clips variants = content::Sounds::Impacts(impact);
+    engine::AudioMixer* mixer = scene.GetSystem<engine::AudioMixer>();
+    const int variant = mixer ? mixer->DrawVariant(static_cast<int>(variants.size())) : 0;
+    engine::PlayClipAtPoint(scene, variants[variant], where);
 }
 
 }  // namespace
@@ -123,6 +134,8 @@ void AgentAttackDamage::LandAttack() {
                                       : MeleeLands(*agent, enemy, attack->attackDistance);
     if (lands) {
         ++blowsLanded_;
+        SoundBlow(scene(), enemy.transform().position() + engine::Vector3(0, kTorsoHeight, 0),
+                  attack->ranged ? content::Sounds::Impact::Body : content::Sounds::Impact::Punch);
         victim->TakeDamage(attack->ranged ? rangedDamage : meleeDamage);
     }
 }
@@ -141,6 +154,7 @@ void AgentAttackDamage::LandCoverShot() {
                         engine::Vector3(offset.x, 0.0f, offset.z).magnitude() < kShotBodyRadius;
     if (victim && onBody && engine::Random::Value() <= rangedAccuracy) {
         ++blowsLanded_;
+        SoundBlow(scene(), cover->hitPoint, content::Sounds::Impact::Body);
         victim->TakeDamage(rangedDamage);
     }
 }

@@ -43,7 +43,8 @@ class AgentDamage : public Dravik::HitReceiver {
 // melee attack lands when the enemy is still within reach in front of the agent, a ranged one
 // when nothing blocks the line of fire and the accuracy draw passes; a cover shooter's shot
 // lands when its line of fire ended on the enemy and the draw passes. The enemy takes it
-// through its PlayerHealth. On the agent root, beside its attack or cover-shooter behaviour.
+// through its PlayerHealth, and the blow sounds where it lands (a fist or a body hit). On the
+// agent root, beside its attack or cover-shooter behaviour.
 class AgentAttackDamage : public engine::Component {
     SANDBOX_COMPONENT(AgentAttackDamage, engine::Component)
 

@@ -177,6 +177,9 @@ TEST_F(ArenaTest, AMeleeAgentHurtsThePlayerWhoFallsAndRespawnsAtTheNearestSafePo
         Seconds(1.0f / 60.0f);
     }
     ASSERT_GT(blows.blowsLanded(), 0) << "the agent fights and lands a blow";
+    const Vector3 chest = Player().transform().position() + Vector3(0, 1.2f, 0);
+    EXPECT_EQ(game_sound_test::Stems(game_sound_test::OneShotsNear(scene, chest, 0.5f)),
+              std::set<std::string>{"Punch"});
     EXPECT_LT(Health().health(), 100.0f);
     EXPECT_GT(Health().FlashAmount(), 0.0f);
 
