@@ -293,6 +293,41 @@ TEST_F(CityPicture, CoverShootersInTheirYard) {
         << "the yard's concrete and its walls";
 }
 
+// A bench on the pavement, drawn from its model file: its wooden slats on their iron frames.
+TEST_F(CityPicture, StreetPropsFromTheirModels) {
+    const city::CityLayout layout = Layout();
+    const city::Prop* bench = nullptr;
+    for (const city::Prop& prop : layout.props) {
+        const bool nearer = bench && Vector3::Distance(prop.position, layout.playerStart) <
+                                         Vector3::Distance(bench->position, layout.playerStart);
+        if (prop.kind == city::PropKind::Bench && (!bench || nearer)) {
+            bench = &prop;
+        }
+    }
+    ASSERT_NE(bench, nullptr);
+    // Benches stand along the kerb facing into their block; the player looks at one from the
+    // buildings' side, a little to its left.
+    const Quaternion facing = Quaternion::Euler(0, bench->yaw, 0);
+    const Vector3 front = facing * Vector3::forward();
+    const Vector3 side = facing * Vector3::right();
+    Stand(bench->position + front * 3.2f + side * 1.4f + Vector3(0, 0.05f, 0),
+          Quaternion::LookRotation(-front).eulerAngles().y);
+    Seconds(1.0f);
+    auto picture = Picture("city_props");
+    ASSERT_TRUE(picture);
+    const Vector3 at =
+        Camera::main()->WorldToScreenPoint(bench->position + Vector3(0, 0.6f, 0), width, height);
+    const Rect around(at.x - 150, at.y - 80, 300, 160);
+    EXPECT_GT(
+        CountIn(*picture, around,
+                [](const Color& c) { return c.r > 0.2f && c.r > 1.3f * c.g && c.g > 1.3f * c.b; }),
+        800)
+        << "the bench's wood";
+    EXPECT_GT(CountIn(*picture, around, [](const Color& c) { return IsDark(c) && c.b < 0.12f; }),
+              100)
+        << "its iron frame";
+}
+
 struct Shape {
     int width, height;
     const char* name;

@@ -155,9 +155,10 @@ class MergedDrawings {
 // Builds the objects of one layout; `root_` holds them all.
 class CityAssembler {
   public:
-    CityAssembler(engine::Scene& scene, const CityLayout& layout)
+    CityAssembler(engine::Scene& scene, const CityLayout& layout, const PropModels& models)
         : scene_(scene),
           layout_(layout),
+          models_(models),
           root_(scene.CreateObject("City")),
           drawings_(layout.bounds) {}
 
@@ -404,22 +405,29 @@ class CityAssembler {
         }
     }
 
+    // Benches, bins, hydrants and dumpsters come from their model files when those loaded; the
+    // collider is the same box either way.
     void AddProp(GameObject& parent, const Prop& prop) {
         const Vector3& p = prop.position;
+        const PropModel* model = models_.Find(prop.kind);
+        const auto drawn = [model](const char* material) { return model ? "" : material; };
         switch (prop.kind) {
             case PropKind::Bench:
-                SolidBox(parent, "Bench", p + Vector3(0, 0.25f, 0), {1.8f, 0.5f, 0.6f}, "City Wood",
-                         prop.yaw);
-                Part(engine::Matrix4x4::TRS(p, Quaternion::Euler(0, prop.yaw, 0), Vector3::one()),
-                     {0, 0.75f, -0.25f}, {1.8f, 0.6f, 0.1f}, SharedMeshes::Cube(), "City Wood");
+                SolidBox(parent, "Bench", p + Vector3(0, 0.25f, 0), {1.8f, 0.5f, 0.6f},
+                         drawn("City Wood"), prop.yaw);
+                if (!model) {
+                    Part(engine::Matrix4x4::TRS(p, Quaternion::Euler(0, prop.yaw, 0),
+                                                Vector3::one()),
+                         {0, 0.75f, -0.25f}, {1.8f, 0.6f, 0.1f}, SharedMeshes::Cube(), "City Wood");
+                }
                 break;
             case PropKind::Bin:
-                SolidBox(parent, "Bin", p + Vector3(0, 0.45f, 0), {0.55f, 0.9f, 0.55f}, "City Bin",
-                         prop.yaw);
+                SolidBox(parent, "Bin", p + Vector3(0, 0.45f, 0), {0.55f, 0.9f, 0.55f},
+                         drawn("City Bin"), prop.yaw);
                 break;
             case PropKind::Hydrant:
                 SolidBox(parent, "Hydrant", p + Vector3(0, 0.35f, 0), {0.3f, 0.7f, 0.3f},
-                         "City Hydrant", prop.yaw);
+                         drawn("City Hydrant"), prop.yaw);
                 break;
             case PropKind::Crate:
                 SolidBox(parent, "Crate", p + Vector3(0, 0.5f, 0), {1.0f, 1.0f, 1.0f}, "City Crate",
@@ -427,7 +435,7 @@ class CityAssembler {
                 break;
             case PropKind::Dumpster:
                 SolidBox(parent, "Dumpster", p + Vector3(0, 0.7f, 0), {1.2f, 1.4f, 2.0f},
-                         "City Dumpster", prop.yaw);
+                         drawn("City Dumpster"), prop.yaw);
                 break;
             case PropKind::CoverWall:
                 SolidBox(parent, "Cover Wall", p + Vector3(0, 0.55f, 0), {3.0f, 1.1f, 0.4f},
@@ -441,6 +449,13 @@ class CityAssembler {
             case PropKind::Tree:
                 AddTree(parent, p, prop.yaw);
                 break;
+        }
+        if (model) {
+            const engine::Matrix4x4 frame =
+                engine::Matrix4x4::TRS(p, Quaternion::Euler(0, prop.yaw, 0), Vector3::one());
+            for (const PropModel::Part& part : model->parts) {
+                drawings_.Add(part.material, *part.mesh, frame);
+            }
         }
     }
 
@@ -487,6 +502,7 @@ class CityAssembler {
 
     engine::Scene& scene_;
     const CityLayout& layout_;
+    const PropModels& models_;
     GameObject& root_;
     MergedDrawings drawings_;
 };
@@ -556,9 +572,9 @@ void RegisterCityMaterials() {
     Material::Register("City Leaves", Color(0.2f, 0.45f, 0.18f));
 }
 
-GameObject& BuildCity(engine::Scene& scene, const CityLayout& layout) {
+GameObject& BuildCity(engine::Scene& scene, const CityLayout& layout, const PropModels& props) {
     RegisterCityMaterials();
-    return CityAssembler(scene, layout).Run();
+    return CityAssembler(scene, layout, props).Run();
 }
 
 }  // namespace city

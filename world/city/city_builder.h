@@ -2,6 +2,7 @@
 #include "platform/core/core.h"
 #include "platform/navigation/nav_mesh_types.h"
 #include "world/city/city_layout.h"
+#include "world/city/city_prop_models.h"
 
 namespace city {
 
@@ -25,7 +26,8 @@ void RegisterCityMaterials();
 // around the city are left out of the navigation bake, buildings bake as not walkable, and a
 // bake volume over the city's bounds keeps the mesh inside the city: agents walk on
 // pavements, crossings, the park, yards, alleys and the car park. Copies of a piece share
-// one mesh and one material.
-engine::GameObject& BuildCity(engine::Scene& scene, const CityLayout& layout);
+// one mesh and one material. The kinds of prop in `props` are drawn from their models.
+engine::GameObject& BuildCity(engine::Scene& scene, const CityLayout& layout,
+                              const PropModels& props = ShippedPropModels());
 
 }  // namespace city
