@@ -29,34 +29,43 @@ def shape(length, width, floor, waist, roof, cabin, top, **extras):
     """cabin: (front, rear) z of the cabin's base; top: (front, rear) z of the roof."""
     result = {"length": length, "width": width, "floor": floor, "waist": waist, "roof": roof,
               "cabinFront": cabin[0], "cabinRear": cabin[1], "roofFront": top[0],
-              "roofRear": top[1]}
+              "roofRear": top[1], "rearSeats": False, "frontWindowsOnly": False}
     result.update(extras)
     return result
 
 
-# file: (shape, paint, cargo colour)
+# file: (shape, paint, cargo colour, z of the seat mount, door panels (z of the middle,
+# length) when not just ahead of the seat mount)
 MODELS = {
-    "car": (shape(4.2, 1.8, -0.3, 0.2, 0.92, (0.9, -1.1), (0.3, -0.8)), RED, WHITE),
-    "car_sedan": (shape(4.4, 1.8, -0.3, 0.25, 0.95, (0.85, -1.2), (0.25, -0.8)),
-                  [0.62, 0.64, 0.67, 1], WHITE),
-    "car_hatchback": (shape(3.8, 1.75, -0.325, 0.22, 1.0, (0.75, -1.75), (0.15, -1.6)),
-                      [0.12, 0.5, 0.2, 1], WHITE),
-    "car_sports": (shape(4.3, 1.9, -0.2, 0.2, 0.68, (0.5, -1.1), (-0.1, -0.75), spoiler=True),
-                   [0.95, 0.72, 0.05, 1], WHITE),
-    "car_taxi": (shape(4.4, 1.8, -0.325, 0.25, 0.95, (0.85, -1.2), (0.25, -0.8)),
-                 [1.0, 0.8, 0.1, 1], WHITE),
+    "car": (shape(4.2, 1.8, -0.3, 0.2, 0.92, (0.9, -1.1), (0.3, -0.8), rearSeats=True),
+            RED, WHITE, 0.2),
+    "car_sedan": (shape(4.4, 1.8, -0.3, 0.25, 0.95, (0.85, -1.2), (0.25, -0.8), rearSeats=True),
+                  [0.62, 0.64, 0.67, 1], WHITE, 0.2),
+    "car_hatchback": (shape(3.8, 1.75, -0.325, 0.22, 1.0, (0.75, -1.75), (0.15, -1.6),
+                            rearSeats=True),
+                      [0.12, 0.5, 0.2, 1], WHITE, 0.2),
+    # Low: the driver sits further back, under the roof and clear of the raked windscreen.
+    "car_sports": (shape(4.3, 1.9, -0.28, 0.2, 0.77, (0.5, -1.1), (-0.1, -0.75), spoiler=True),
+                   [0.95, 0.72, 0.05, 1], WHITE, -0.15),
+    "car_taxi": (shape(4.4, 1.8, -0.325, 0.25, 0.95, (0.85, -1.2), (0.25, -0.8), rearSeats=True),
+                 [1.0, 0.8, 0.1, 1], WHITE, 0.2),
     "car_pickup": (shape(5.0, 1.95, -0.4, 0.3, 1.05, (1.0, -0.3), (0.55, -0.25), bed=True),
-                   [0.85, 0.35, 0.08, 1], WHITE),
+                   [0.85, 0.35, 0.08, 1], WHITE, 0.2),
+    # The driver sits in the cab, ahead of the closed cargo box.
     "car_truck": (shape(5.6, 2.1, -0.65, 0.2, 1.25, (2.4, 1.0), (2.25, 1.0),
-                        cargoFront=0.85, cargoTop=1.55),
-                  WHITE, [0.7, 0.74, 0.8, 1]),
-    "car_police": (shape(4.5, 1.85, -0.325, 0.25, 0.95, (0.85, -1.2), (0.25, -0.8)),
-                   [0.05, 0.08, 0.22, 1], WHITE),
+                        cargoFront=0.85, cargoTop=1.55, frontWindowsOnly=True),
+                  WHITE, [0.7, 0.74, 0.8, 1], 1.55, (2.06, 0.6)),
+    "car_police": (shape(4.5, 1.85, -0.325, 0.25, 0.95, (0.85, -1.2), (0.25, -0.8),
+                         rearSeats=True),
+                   [0.05, 0.08, 0.22, 1], WHITE, 0.2),
     "car_muscle": (shape(4.7, 1.9, -0.275, 0.22, 0.85, (0.2, -1.45), (-0.35, -1.15), scoop=True),
-                   [0.42, 0.1, 0.52, 1], WHITE),
-    "car_van": (shape(4.8, 2.0, -0.55, 0.25, 1.45, (1.55, -2.35), (1.0, -2.35)),
-                [0.1, 0.25, 0.7, 1], WHITE),
+                   [0.42, 0.1, 0.52, 1], WHITE, -0.3),
+    # A panel van: windows in the front doors only, the load space behind closed.
+    "car_van": (shape(4.8, 2.0, -0.55, 0.25, 1.45, (1.55, -2.35), (1.0, -2.35),
+                      frontWindowsOnly=True),
+                [0.1, 0.25, 0.7, 1], WHITE, 0.2),
 }
+DOORS = ("LeftDoor", "RightDoor", "BurntLeftDoor", "BurntRightDoor")
 
 ROOF_PARTS = ("TaxiSign", "LightBarRed", "LightBarBlue")
 # Children the model replaced: the pickup's boxy cab.
@@ -102,8 +111,9 @@ def box_collider(name, low, high):
                             "center": rounded(centre)}]}
 
 
-def model(car, outline, paint, cargo, own_children):
+def model(car, outline, paint, cargo, seat_z, door, own_children):
     """Gives `car` its model; new children go at `own_children` (before a kind's extras)."""
+    door_z, door_length = door
     half = outline["width"] / 2
     floor, waist, roof = outline["floor"], outline["waist"], outline["roof"]
     put_component(car, {
@@ -111,7 +121,12 @@ def model(car, outline, paint, cargo, own_children):
         "cargo": cargo, "Body": "#body:MeshFilter", "Lamps": "#lamps:MeshFilter",
         "Glass": "#glass:MeshFilter",
         "Burnt": "#burnt:MeshFilter",
-        "Panels": ["#leftpanel:MeshFilter", "#rightpanel:MeshFilter"]}, "CinematicView")
+        "Panels": ["#leftpanel:MeshFilter", "#rightpanel:MeshFilter"],
+        "Seat": "#seat"}, "CinematicView")
+    # The seat mount (child 0) stands beside the driver's door.
+    child(car, "Seat")["position"][2] = seat_z
+    for name in DOORS:
+        child(car, name)["position"][2] = door_z
     component(car, "Damage")["optionalMeshList"] = ["#body:MeshFilter", "#lamps:MeshFilter",
                                                     "#glass:MeshFilter"]
     body = child(car, "Body")
@@ -130,12 +145,12 @@ def model(car, outline, paint, cargo, own_children):
         door_y = door["position"][1]
         if side.startswith("Burnt"):
             door["position"][1] = round((panel_low + panel_high) / 2, 4)
-            door["scale"] = rounded([0.05, panel_high - panel_low, 1.1])
+            door["scale"] = rounded([0.05, panel_high - panel_low, door_length])
             continue
         panel = door["children"][0]
         panel["id"] = side[:-4].lower() + "panel"
         panel["position"] = rounded([0, (panel_low + panel_high) / 2 - door_y, 0])
-        panel["scale"] = rounded([0.05, panel_high - panel_low, 1.1])
+        panel["scale"] = rounded([0.05, panel_high - panel_low, door_length])
         panel["components"] = [{"type": "MeshFilter", "mesh": "Vehicle Door Panel"},
                                {"type": "MeshRenderer", "materials": []}]
     for wheel in child(car, "Wheels")["children"]:
@@ -180,6 +195,14 @@ def model(car, outline, paint, cargo, own_children):
             [half, outline["cargoTop"], outline["cargoFront"]]), len(car["children"]))
 
 
+def with_door(entry):
+    """The table entry with its door panels: by default 1.1 m long, centred 0.1 m ahead of the
+    seat mount."""
+    if len(entry) == 5:
+        return entry
+    return entry + ((round(entry[3] + 0.1, 4), 1.1),)
+
+
 def main():
     base_path = TEMPLATES / "car.json"
     base = json.loads(base_path.read_text())
@@ -192,11 +215,11 @@ def main():
             description = variants.expand(base, description["edits"])
         kinds[name] = description
     base_names = [c["name"] for c in base["children"] if c["name"] not in RETIRED]
-    model(base, *MODELS["car"], len(base["children"]))
+    model(base, *with_door(MODELS["car"]), len(base["children"]))
     base_path.write_text(json.dumps(base, indent=1) + "\n")
     for name, car in kinds.items():
         own = sum(1 for c in car["children"] if c["name"] in base_names)
-        model(car, *MODELS[name], own)
+        model(car, *with_door(MODELS[name]), own)
         edits = []
         variants.object_edits("", base, car, edits)
         for edit in edits:

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "content/humanoid_animation.h"
 #include "platform/core/assets.h"
 #include "platform/core/field_codecs.h"
 #include "platform/physics/wheel_collider.h"
@@ -29,7 +30,9 @@ void CarShape::Describe(engine::TypeBuilder<CarShape>& type) {
         .Field("cargoFront", &CarShape::cargoFront)
         .Field("cargoTop", &CarShape::cargoTop)
         .Field("scoop", &CarShape::scoop)
-        .Field("spoiler", &CarShape::spoiler);
+        .Field("spoiler", &CarShape::spoiler)
+        .Field("rearSeats", &CarShape::rearSeats)
+        .Field("frontWindowsOnly", &CarShape::frontWindowsOnly);
 }
 
 void VehicleModel::Describe(engine::TypeBuilder<VehicleModel>& t) {
@@ -41,7 +44,8 @@ void VehicleModel::Describe(engine::TypeBuilder<VehicleModel>& t) {
         .Field("Lamps", &VehicleModel::Lamps)
         .Field("Glass", &VehicleModel::Glass)
         .Field("Burnt", &VehicleModel::Burnt)
-        .Field("Panels", &VehicleModel::Panels);
+        .Field("Panels", &VehicleModel::Panels)
+        .Field("Seat", &VehicleModel::Seat);
 }
 
 namespace {
@@ -52,7 +56,8 @@ struct BuiltModel {
 };
 
 // Everything the model is built from, as text: equal keys build equal models.
-std::string ModelKey(const VehicleModel& model, const std::vector<WheelArch>& arches) {
+std::string ModelKey(const VehicleModel& model, const std::vector<WheelArch>& arches,
+                     const DriverSeat* seat) {
     std::string key = model.style == VehicleStyle::Bike ? "bike" : "car";
     auto add = [&key](float value) {
         char text[24];
@@ -64,7 +69,7 @@ std::string ModelKey(const VehicleModel& model, const std::vector<WheelArch>& ar
                         s.roofFront, s.roofRear, s.cargoFront, s.cargoTop}) {
         add(value);
     }
-    for (bool flag : {s.bed, s.scoop, s.spoiler}) {
+    for (bool flag : {s.bed, s.scoop, s.spoiler, s.rearSeats, s.frontWindowsOnly}) {
         add(flag ? 1.0f : 0.0f);
     }
     for (const engine::Color& color : {model.paint, model.cargo}) {
@@ -77,19 +82,26 @@ std::string ModelKey(const VehicleModel& model, const std::vector<WheelArch>& ar
             add(value);
         }
     }
+    if (seat) {
+        key += " seat";
+        for (float value : {seat->hips.x, seat->hips.y, seat->hips.z}) {
+            add(value);
+        }
+    }
     return key;
 }
 
-const BuiltModel& Model(const VehicleModel& model, const std::vector<WheelArch>& arches) {
+const BuiltModel& Model(const VehicleModel& model, const std::vector<WheelArch>& arches,
+                        const DriverSeat* seat) {
     static std::map<std::string, BuiltModel> built;
-    const std::string key = ModelKey(model, arches);
+    const std::string key = ModelKey(model, arches, seat);
     auto found = built.find(key);
     if (found != built.end()) {
         return found->second;
     }
     BuiltModel result;
     result.meshes =
-        model.style == VehicleStyle::Bike ? BuildBike(arches) : BuildCar(model.shape, arches);
+        model.style == VehicleStyle::Bike ? BuildBike(arches) : BuildCar(model.shape, arches, seat);
     const std::string name = "Vehicle " + model.gameObject().name();
     result.meshes.body->name = name + " Body";
     result.meshes.lamps->name = name + " Lamps";
@@ -140,13 +152,26 @@ std::vector<WheelArch> VehicleModel::Arches() const {
     return arches;
 }
 
+DriverSeat VehicleModel::SeatedDriver() const {
+    // The player root takes the mount's pose, the figure's hips kSeatedHips from it.
+    const engine::Transform& mount = Seat->transform();
+    const engine::Vector3 hips =
+        mount.position() + mount.rotation() * content::HumanoidAnimation::kSeatedHips;
+    return {transform().InverseTransformPoint(hips)};
+}
+
 void VehicleModel::OnCreate() {
     if (style == VehicleStyle::Car && !Buildable(shape)) {
         engine::Log::Error("VehicleModel on \"" + gameObject().name() +
                            "\": the shape cannot be built (out of order or out of range)");
         return;
     }
-    const BuiltModel& model = Model(*this, Arches());
+    DriverSeat driver;
+    const bool seated = style == VehicleStyle::Car && Seat;
+    if (seated) {
+        driver = SeatedDriver();
+    }
+    const BuiltModel& model = Model(*this, Arches(), seated ? &driver : nullptr);
     Show(engine::Require(Body), model.meshes.body, model.material);
     Show(engine::Require(Lamps), model.meshes.lamps, nullptr);
     if (Glass) {

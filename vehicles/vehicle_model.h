@@ -17,7 +17,7 @@ struct engine::EnumNames<VehicleStyle> {
 // Builds the vehicle's look when it is created: the body (paint, trim and cargo in one
 // palette-coloured material), the lamps and the windows from `shape` and the wheel colliders
 // below it, handed to the body, lamp, glass and burnt-body filters; door panels get the body's
-// material.
+// material. A car with a `Seat` mount gets seats where the seated driver's hips end up.
 // Vehicles with the same shape and colours share their meshes and material, so each kind
 // draws in a few instanced calls; a dent gives one vehicle its own copy (MeshFilter::mesh).
 class VehicleModel : public engine::Component {
@@ -34,6 +34,10 @@ class VehicleModel : public engine::Component {
     engine::Handle<engine::MeshFilter> Glass;  // optional: a bike has none
     engine::Handle<engine::MeshFilter> Burnt;  // takes the body's shape; keeps its material
     std::vector<engine::Handle<engine::MeshFilter>> Panels;
+    // Optional: the seat mount the player is placed at (the vehicle's child 0). The driver's
+    // seat is built under the hips of the seated pose from it, the other seats beside and
+    // behind; a car without one has an empty cabin.
+    engine::Handle<engine::GameObject> Seat;
 
     static void Describe(engine::TypeBuilder<VehicleModel>& t);
 
@@ -48,6 +52,8 @@ class VehicleModel : public engine::Component {
 
   private:
     std::vector<WheelArch> Arches() const;
+    // Root-local seated hips at the seat mount.
+    DriverSeat SeatedDriver() const;
 };
 
 // Registers the wheel mesh and material, the door-panel mesh and the lamp and glass

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 using engine::Color;
 using engine::Mesh;
@@ -18,6 +19,10 @@ constexpr float kSkin = 0.012f;
 // How far the wheel arches reach round a tyre, and how deep they go into the body.
 constexpr float kArchClearance = 0.06f;
 constexpr float kArchDepth = 0.3f;
+// The cabin stands this far in from the sides of the lower body; the sill between is painted.
+constexpr float kSill = 0.05f;
+// The cabin's floor, above the body's bottom.
+constexpr float kFloorThickness = 0.03f;
 
 // A four-cornered face, P(s, t) = lerp(lerp(a, b, s), lerp(c, d, s), t), for s and t in 0..1.
 struct Patch {
@@ -27,6 +32,10 @@ struct Patch {
         return Vector3::Lerp(Vector3::Lerp(a, b, s), Vector3::Lerp(c, d, s), t);
     }
     Vector3 Centre() const { return (a + b + c + d) * 0.25f; }
+    // The part between s0..s1 along the line at t0 and s0Top..s1Top along the line at t1.
+    Patch Slice(float s0, float s1, float s0Top, float s1Top, float t0, float t1) const {
+        return {At(s0, t0), At(s1, t0), At(s0Top, t1), At(s1Top, t1)};
+    }
     // The part of the face between s0..s1 and t0..t1, lifted `lift` metres along `outward`.
     Patch Part(float s0, float s1, float t0, float t1, const Vector3& outward, float lift) const {
         const Vector3 up = outward.normalized() * lift;
@@ -253,8 +262,6 @@ void AddDeck(MeshWriter& body, const CarShape& shape, const CarFrame& frame) {
         body.Add(Patch{{-w, top, rear}, {w, top, rear}, {-w, top, front}, {w, top, front}},
                  Cell(cell), up);
     };
-    // The cabin's floor is dark, seen through the windows.
-    deck(shape.cabinRear, shape.cabinFront, BodyCell::Dark);
     deck(shape.cabinFront, frame.noseTop, BodyCell::Paint);
     if (!shape.bed) {
         deck(frame.tailTop, shape.cabinRear, BodyCell::Paint);
@@ -297,7 +304,7 @@ void AddDeck(MeshWriter& body, const CarShape& shape, const CarFrame& frame) {
 }
 
 Block CabinBlock(const CarShape& shape, const CarFrame& frame) {
-    const float base = frame.halfWidth - 0.05f, top = base - 0.12f;
+    const float base = frame.halfWidth - kSill, top = base - 0.12f;
     Block cabin;
     for (int i = 0; i < 8; ++i) {
         const bool high = (i & 2) != 0, right = (i & 1) != 0, front = (i & 4) != 0;
@@ -309,44 +316,79 @@ Block CabinBlock(const CarShape& shape, const CarFrame& frame) {
     return cabin;
 }
 
-// A window's place across a face of the cabin, from 0 to 1.
+// A window's place across a face of the cabin, from 0 to 1, along the window's bottom edge
+// and along its top edge.
 struct Pane {
-    float s0, s1;
+    float s0, s1, s0Top, s1Top;
 };
+Pane Straight(float s0, float s1) {
+    return {s0, s1, s0, s1};
+}
 
 // A face of the cabin cut round its panes (all between t0 and t1 up the face): the frame in
 // paint, the panes in the glass mesh, so one sees into the cabin through them.
 void AddGlazedFace(MeshWriter& body, MeshWriter& glass, const Patch& face, const Vector3& out,
-                   std::initializer_list<Pane> panes, float t0, float t1) {
+                   const std::vector<Pane>& panes, float t0, float t1) {
     const int paint = Cell(BodyCell::Paint);
     body.Add(face.Part(0.0f, 1.0f, 0.0f, t0, out, 0.0f), paint, out);
     body.Add(face.Part(0.0f, 1.0f, t1, 1.0f, out, 0.0f), paint, out);
-    float from = 0.0f;
+    float from = 0.0f, fromTop = 0.0f;
     for (const Pane& pane : panes) {
-        body.Add(face.Part(from, pane.s0, t0, t1, out, 0.0f), paint, out);
-        glass.Add(face.Part(pane.s0, pane.s1, t0, t1, out, 0.0f), 0, out);
+        body.Add(face.Slice(from, pane.s0, fromTop, pane.s0Top, t0, t1), paint, out);
+        glass.Add(face.Slice(pane.s0, pane.s1, pane.s0Top, pane.s1Top, t0, t1), 0, out);
         from = pane.s1;
+        fromTop = pane.s1Top;
     }
-    body.Add(face.Part(from, 1.0f, t0, t1, out, 0.0f), paint, out);
+    body.Add(face.Slice(from, 1.0f, fromTop, 1.0f, t0, t1), paint, out);
+}
+
+// How far up the cabin's sides their windows reach, from 0 (belt line) to 1 (roof).
+constexpr float kSideGlassFrom = 0.1f, kSideGlassTo = 0.88f;
+// Front seats: the backrest's foot stands this far behind the hips; a one-window side glazes
+// the front door from this far behind the hips.
+constexpr float kBackrestBehindHips = 0.13f;
+constexpr float kDoorWindowBehindHips = 0.45f;
+
+// Where the vertical line at root-local z crosses a cabin side, as a fraction from its rear
+// (0) to its front (1), at the height fraction t.
+float SideFraction(const CarShape& shape, float z, float t) {
+    const float rear = shape.cabinRear + (shape.roofRear - shape.cabinRear) * t;
+    const float front = shape.cabinFront + (shape.roofFront - shape.cabinFront) * t;
+    return (z - rear) / (front - rear);
+}
+
+// The windows of a cabin side: the front and rear doors', or only the front door's.
+std::vector<Pane> SidePanes(const CarShape& shape, const DriverSeat* seat) {
+    if (!shape.frontWindowsOnly) {
+        return {Straight(0.05f, 0.47f), Straight(0.53f, 0.95f)};
+    }
+    if (!seat) {
+        return {Straight(0.53f, 0.95f)};
+    }
+    const float rearEdge = seat->hips.z - kDoorWindowBehindHips;
+    auto at = [&](float t) { return std::clamp(SideFraction(shape, rearEdge, t), 0.05f, 0.9f); };
+    return {{at(kSideGlassFrom), 0.95f, at(kSideGlassTo), 0.95f}};
 }
 
 // The cabin: a painted roof and pillars round its windows, a dark headliner and dashboard
 // inside, and the door mirrors.
-void AddCabin(MeshWriter& body, MeshWriter& glass, const CarShape& shape, const CarFrame& frame) {
+void AddCabin(MeshWriter& body, MeshWriter& glass, const CarShape& shape, const CarFrame& frame,
+              const DriverSeat* seat) {
     const Block cabin = CabinBlock(shape, frame);
     const std::array<Patch, 6> faces = BlockFaces(cabin);
     auto out = [&cabin](Face face) { return FaceNormal(cabin, face); };
     body.Add(cabin, kTop, Cell(BodyCell::Paint));
     body.Add(faces[kTop], Cell(BodyCell::Dark), Vector3(0, -1, 0));
-    AddGlazedFace(body, glass, faces[kFront], out(kFront), {{0.06f, 0.94f}}, 0.06f, 0.92f);
+    AddGlazedFace(body, glass, faces[kFront], out(kFront), {Straight(0.06f, 0.94f)}, 0.06f, 0.92f);
     if (shape.cargoTop > shape.waist) {
         body.Add(cabin, kBack, Cell(BodyCell::Paint));
     } else {
-        AddGlazedFace(body, glass, faces[kBack], out(kBack), {{0.08f, 0.92f}}, 0.1f, 0.88f);
+        AddGlazedFace(body, glass, faces[kBack], out(kBack), {Straight(0.08f, 0.92f)}, 0.1f, 0.88f);
     }
+    // Both sides' faces run from the rear (s = 0) to the front.
+    const std::vector<Pane> sidePanes = SidePanes(shape, seat);
     for (Face side : {kRight, kLeft}) {
-        AddGlazedFace(body, glass, faces[side], out(side), {{0.05f, 0.47f}, {0.53f, 0.95f}}, 0.1f,
-                      0.88f);
+        AddGlazedFace(body, glass, faces[side], out(side), sidePanes, kSideGlassFrom, kSideGlassTo);
     }
     // The dashboard stands just behind the windscreen.
     constexpr float kDashHeight = 0.18f;
@@ -363,6 +405,101 @@ void AddCabin(MeshWriter& body, MeshWriter& glass, const CarShape& shape, const 
         const Vector3 high(std::max(x, x + 0.14f * side), shape.waist + 0.16f,
                            shape.cabinFront - 0.18f);
         body.AddBlock(AxisBox(low, high), Cell(BodyCell::Trim), 0.0f);
+    }
+}
+
+float CabinFloor(const CarShape& shape) {
+    return shape.floor + kFloorThickness;
+}
+
+// The cabin's length below the belt line, within the lower body's ends.
+std::pair<float, float> WellRange(const CarShape& shape, const CarFrame& frame) {
+    return {std::max(shape.cabinRear, frame.tailTop), std::min(shape.cabinFront, frame.noseTop)};
+}
+
+// The cabin below the belt line: a dark floor, door linings and end walls, the painted sills
+// on top of the sides, and a wheel house over each wheel whose opening reaches under it.
+void AddCabinWell(MeshWriter& body, const CarShape& shape, const CarFrame& frame,
+                  const std::vector<Opening>& openings) {
+    const float w = frame.halfWidth, inner = w - kSill;
+    const float bottom = CabinFloor(shape), top = shape.waist;
+    const auto [rear, front] = WellRange(shape, frame);
+    const int dark = Cell(BodyCell::Dark);
+    const Vector3 up(0, 1, 0);
+    body.Add(Patch{{-inner, bottom, rear},
+                   {inner, bottom, rear},
+                   {-inner, bottom, front},
+                   {inner, bottom, front}},
+             dark, up, 0.0f);
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = inner * side, outside = w * side;
+        body.Add(Patch{{x, bottom, rear}, {x, bottom, front}, {x, top, rear}, {x, top, front}},
+                 dark, Vector3(-side, 0, 0), 0.0f);
+        body.Add(
+            Patch{{x, top, rear}, {outside, top, rear}, {x, top, front}, {outside, top, front}},
+            Cell(BodyCell::Paint), up);
+    }
+    for (float end : {rear, front}) {
+        body.Add(
+            Patch{
+                {-inner, bottom, end}, {inner, bottom, end}, {-inner, top, end}, {inner, top, end}},
+            dark, Vector3(0, 0, end == rear ? 1.0f : -1.0f), 0.0f);
+    }
+    for (const Opening& opening : openings) {
+        const float z0 = std::max(opening.rear, rear), z1 = std::min(opening.front, front);
+        if (z0 >= z1) {
+            continue;
+        }
+        // Only the faces the cabin sees: from outside, the tyre shows through the arch.
+        for (float side : {-1.0f, 1.0f}) {
+            const float x0 = (w - kArchDepth) * side, x1 = inner * side;
+            const Block house = AxisBox({std::min(x0, x1), bottom, z0},
+                                        {std::max(x0, x1), opening.top + kFloorThickness, z1});
+            body.Add(house, kTop, dark, 0.0f);
+            body.Add(house, side > 0.0f ? kLeft : kRight, dark, 0.0f);
+            if (z0 > rear) {
+                body.Add(house, kBack, dark, 0.0f);
+            }
+            if (z1 < front) {
+                body.Add(house, kFront, dark, 0.0f);
+            }
+        }
+    }
+}
+
+// A seat's half width, the rear bench's distance behind the front seats, and how far the
+// backrest leans back over its height; metres.
+constexpr float kSeatHalfWidth = 0.23f;
+constexpr float kRowPitch = 0.8f;
+constexpr float kRecline = 0.05f;
+
+// One seat (or a bench) for hips at `hips`, `halfWidth` to each side of them, with a headrest
+// behind each of `heads` (root-local x).
+void AddSeatBlocks(std::vector<Block>& blocks, const CarShape& shape, const Vector3& hips,
+                   float halfWidth, std::initializer_list<float> heads) {
+    const float top = hips.y - kHipsAboveCushion;
+    const float bottom = std::min(CabinFloor(shape), top - 0.05f);
+    const float back = hips.z - kBackrestBehindHips;
+    blocks.push_back(AxisBox({hips.x - halfWidth, bottom, back - 0.01f},
+                             {hips.x + halfWidth, top, hips.z + 0.36f}));
+    const float backrestTop = hips.y + 0.5f;
+    Block backrest;
+    for (int i = 0; i < 8; ++i) {
+        const bool high = (i & 2) != 0, front = (i & 4) != 0;
+        const float half = high ? halfWidth - 0.02f : halfWidth;
+        const float z = (front ? back : back - 0.13f) - (high ? kRecline : 0.0f);
+        backrest[i] = Vector3(hips.x + ((i & 1) ? half : -half), high ? backrestTop : bottom, z);
+    }
+    blocks.push_back(backrest);
+    // A small headrest, so the chase camera still sees the head round it.
+    const float headFront = back - kRecline, headBack = headFront - 0.1f;
+    const float headLow = hips.y + 0.58f, headHigh = hips.y + 0.7f;
+    for (float x : heads) {
+        blocks.push_back(AxisBox({x - 0.09f, headLow, headBack}, {x + 0.09f, headHigh, headFront}));
+        for (float post : {-0.05f, 0.05f}) {
+            blocks.push_back(AxisBox({x + post - 0.012f, backrestTop - 0.02f, headBack + 0.04f},
+                                     {x + post + 0.012f, headLow, headFront - 0.04f}));
+        }
     }
 }
 
@@ -425,7 +562,45 @@ Block Bar(const Vector3& from, const Vector3& to, float halfWidth, float halfDep
 
 }  // namespace
 
-VehicleMeshes BuildCar(const CarShape& shape, const std::vector<WheelArch>& arches) {
+std::vector<Block> CarSeatBlocks(const CarShape& shape, const DriverSeat& seat) {
+    std::vector<Block> blocks;
+    const Vector3 driver = seat.hips;
+    const Vector3 passenger(-driver.x, driver.y, driver.z);
+    AddSeatBlocks(blocks, shape, driver, kSeatHalfWidth, {driver.x});
+    AddSeatBlocks(blocks, shape, passenger, kSeatHalfWidth, {passenger.x});
+    if (shape.rearSeats) {
+        // No headrests on the bench: they would hide the driver from the chase camera.
+        const Vector3 bench(0.0f, driver.y, driver.z - kRowPitch);
+        AddSeatBlocks(blocks, shape, bench, std::fabs(driver.x) + kSeatHalfWidth, {});
+    }
+    return blocks;
+}
+
+bool InsideCabin(const CarShape& shape, const Vector3& point) {
+    const CarFrame frame = FrameOf(shape);
+    if (point.y < CabinFloor(shape) || point.y > shape.roof) {
+        return false;
+    }
+    if (point.y <= shape.waist) {
+        const auto [rear, front] = WellRange(shape, frame);
+        return std::fabs(point.x) <= frame.halfWidth - kSill && point.z >= rear && point.z <= front;
+    }
+    const Block cabin = CabinBlock(shape, frame);
+    for (int face = kRight; face <= kBack; ++face) {
+        const Patch patch = BlockFaces(cabin)[face];
+        Vector3 normal = Vector3::Cross(patch.b - patch.a, patch.c - patch.a);
+        if (Vector3::Dot(normal, FaceNormal(cabin, static_cast<Face>(face))) < 0.0f) {
+            normal = normal * -1.0f;
+        }
+        if (Vector3::Dot(point - patch.a, normal) > 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+VehicleMeshes BuildCar(const CarShape& shape, const std::vector<WheelArch>& arches,
+                       const DriverSeat* seat) {
     auto bodyMesh = std::make_shared<Mesh>();
     auto lampMesh = std::make_shared<Mesh>();
     auto glassMesh = std::make_shared<Mesh>();
@@ -439,12 +614,18 @@ VehicleMeshes BuildCar(const CarShape& shape, const std::vector<WheelArch>& arch
     }
     AddEnds(body, lamps, shape, frame);
     AddDeck(body, shape, frame);
+    AddCabinWell(body, shape, frame, openings);
     body.Add(Patch{{-frame.halfWidth, shape.floor, frame.rear},
                    {frame.halfWidth, shape.floor, frame.rear},
                    {-frame.halfWidth, shape.floor, frame.front},
                    {frame.halfWidth, shape.floor, frame.front}},
              Cell(BodyCell::Dark), Vector3(0, -1, 0), 0.0f);
-    AddCabin(body, glass, shape, frame);
+    AddCabin(body, glass, shape, frame, seat);
+    if (seat) {
+        for (const Block& block : CarSeatBlocks(shape, *seat)) {
+            body.AddBlock(block, Cell(BodyCell::Seat), 0.0f);
+        }
+    }
     AddExtras(body, shape, frame);
     return {Finished(bodyMesh), Finished(lampMesh), Finished(glassMesh)};
 }
@@ -561,6 +742,7 @@ std::shared_ptr<engine::Texture> BodyPalette(const Color& paint, const Color& ca
     cells[Cell(BodyCell::Chrome)] = Color(0.72f, 0.74f, 0.77f);
     cells[Cell(BodyCell::Cargo)] = cargo;
     cells[Cell(BodyCell::Dark)] = Color(0.04f, 0.04f, 0.045f);
+    cells[Cell(BodyCell::Seat)] = Color(0.5f, 0.36f, 0.22f);  // tan upholstery
     return Palette(cells);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -11,10 +12,11 @@
 // to the front, +x to the right, y up): the body (paint, trim, cargo and the dark cabin inside,
 // coloured through a palette texture so one material draws it all), the lamps (head and tail
 // lights, drawn unlit through the shared lamp palette) and the windows. Faces are grids fine
-// enough to dent smoothly.
+// enough to dent smoothly. A car's cabin is open down to a floor near the body's bottom, with
+// seats in it, so a seated figure fits between floor and roof.
 
 // Cells of a body palette texture, one texel each.
-enum class BodyCell { Paint, Trim, Chrome, Cargo, Dark, Count };
+enum class BodyCell { Paint, Trim, Chrome, Cargo, Dark, Seat, Count };
 // Cells of the lamp palette texture.
 enum class LampCell { Head, Tail, Indicator, Count };
 // Cells of the wheel palette texture.
@@ -36,6 +38,10 @@ struct CarShape {
     float cargoTop = 0.0f;    // top of a cargo box behind the cab; <= waist: none
     bool scoop = false;       // an air scoop on the bonnet
     bool spoiler = false;     // a wing over the boot
+    bool rearSeats = false;   // a rear bench behind the front seats
+    // Each side has the front door's window only, ending just behind the front seats; behind
+    // it the side is a closed panel (a van's load space). Otherwise two windows a side.
+    bool frontWindowsOnly = false;
 
     static void Describe(engine::TypeBuilder<CarShape>& type);
 };
@@ -53,7 +59,26 @@ struct VehicleMeshes {
     std::shared_ptr<engine::Mesh> glass;  // the windows, drawn in a see-through material
 };
 
-VehicleMeshes BuildCar(const CarShape& shape, const std::vector<WheelArch>& arches);
+// Where the seated driver's hips are, root-local metres, x > 0 (the right-hand seat).
+struct DriverSeat {
+    engine::Vector3 hips;
+};
+
+// The seat blocks of a car: each the eight corners of a convex block, indexed x + 2y + 4z (0
+// the low side of each axis). The front seats stand under and behind the driver's hips and
+// their mirror image, cushion top kHipsAboveCushion below the hips; a rear bench follows when
+// the shape has one.
+constexpr float kHipsAboveCushion = 0.13f;  // metres: a seated figure's thighs rest on it
+std::vector<std::array<engine::Vector3, 8>> CarSeatBlocks(const CarShape& shape,
+                                                          const DriverSeat& seat);
+
+// Whether a root-local point lies in a car's cabin: under the roof, behind the windscreen,
+// before the rear window, inside the sides, and above the cabin floor.
+bool InsideCabin(const CarShape& shape, const engine::Vector3& point);
+
+// A car's model; with a driver's seat its cabin has seats (none without).
+VehicleMeshes BuildCar(const CarShape& shape, const std::vector<WheelArch>& arches,
+                       const DriverSeat* seat = nullptr);
 
 // A motorbike over two wheels on the centre line (the arches give their mounts): frame, tank,
 // seat, engine, forks, mudguards and exhaust, with a headlight and a tail light.

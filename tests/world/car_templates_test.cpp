@@ -3,7 +3,10 @@
 
 #include "content/register_content.h"
 #include "platform/animation/animation.h"
+#include "platform/animation/animation_clip.h"
+#include "platform/animation/humanoid.h"
 #include "platform/audio/audio.h"
+#include "platform/core/assets.h"
 #include "platform/render/light.h"
 #include "player/input_system.h"
 #include "tests/world/world_fixture.h"
@@ -152,6 +155,89 @@ TEST_F(CarTemplatesTest, TheCollidersCoverTheCabin) {
                                      6.0f, LayerMask::All(), QueryTriggers::Ignore));
         EXPECT_EQ(hit.rigidbody, body);
         EXPECT_NEAR(hit.distance, 3.0f - shape.width * 0.5f, 0.12f) << "stopped by the side";
+    }
+}
+
+// The distance along the ray from `origin` in direction `along` (unit) to the nearest triangle
+// of `mesh` (in the same frame), or a large number when it hits none.
+float DistanceToMesh(const Mesh& mesh, const Vector3& origin, const Vector3& along) {
+    float nearest = 1e9f;
+    for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
+        const Vector3 a = mesh.vertices[mesh.triangles[i]];
+        const Vector3 ab = mesh.vertices[mesh.triangles[i + 1]] - a;
+        const Vector3 ac = mesh.vertices[mesh.triangles[i + 2]] - a;
+        const Vector3 p = Vector3::Cross(along, ac);
+        const float det = Vector3::Dot(ab, p);
+        if (std::fabs(det) < 1e-9f) {
+            continue;
+        }
+        const Vector3 t = origin - a;
+        const float u = Vector3::Dot(t, p) / det;
+        const Vector3 q = Vector3::Cross(t, ab);
+        const float v = Vector3::Dot(along, q) / det;
+        const float distance = Vector3::Dot(ac, q) / det;
+        if (u >= 0 && v >= 0 && u + v <= 1 && distance > 0) {
+            nearest = std::min(nearest, distance);
+        }
+    }
+    return nearest;
+}
+
+// The figure the entering clip seats at each car's seat mount: its thighs rest on the driver's
+// seat (neither sunk into it nor floating over it) and its head and shoulders stay inside the
+// cabin, under the roof and clear of the glass; every seat stands inside the cabin too.
+TEST_F(CarTemplatesTest, TheSeatedDriverRestsOnTheSeatInsideTheCabin) {
+    using engine::Humanoid::Bone;
+    constexpr float kThighRadius = 0.075f;  // the figure's thigh half way to the knee, metres
+    std::vector<std::string> files = {"templates/car.json", "templates/car_van.json"};
+    for (const std::string& kind : kKinds) {
+        files.push_back("templates/car_" + kind + ".json");
+    }
+    const auto clip = AssetLibrary<AnimationClip>::Find("Entering Car (1)");
+    ASSERT_TRUE(clip);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        GameObject& car = Spawn(file, {0, 1, 0});
+        const Transform& root = car.transform();
+        const Transform& mount = *root.GetChild(0);
+        GameObject& driver = engine::Humanoid::Build(scene, "Driver");
+        driver.transform().SetPositionAndRotation(mount.position(), mount.rotation());
+        clip->SampleOnto(driver, clip->length());
+        auto bone = [&](Bone which) {
+            return driver.transform().Find(engine::Humanoid::BonePath(which));
+        };
+        auto local = [&](const Vector3& world) { return root.InverseTransformPoint(world); };
+        const auto& model = *car.GetComponent<VehicleModel>();
+        const Mesh& body = *model.Body->sharedMesh;
+        for (Bone thigh : {Bone::LeftThigh, Bone::RightThigh}) {
+            const Vector3 hip = local(bone(thigh)->position());
+            const Vector3 knee = local(bone(static_cast<Bone>(thigh + 1))->position());
+            const float gap = DistanceToMesh(body, (hip + knee) * 0.5f, Vector3(0, -1, 0));
+            EXPECT_NEAR(gap, kThighRadius, 0.025f) << "the thigh lies on the cushion";
+        }
+        const Transform& head = *bone(Bone::Head);
+        const Vector3 skull = local(head.TransformPoint({0, 0.1f, 0.01f}));
+        for (const Vector3& reach :
+             {Vector3(0, 0.12f, 0), Vector3(0, 0, 0.13f), Vector3(0, 0, -0.12f),
+              Vector3(0.1f, 0, 0), Vector3(-0.1f, 0, 0)}) {
+            EXPECT_TRUE(InsideCabin(model.shape, skull + reach))
+                << "head at " << (skull + reach).x << " " << (skull + reach).y << " "
+                << (skull + reach).z;
+        }
+        for (Bone arm : {Bone::LeftUpperArm, Bone::RightUpperArm}) {
+            EXPECT_TRUE(InsideCabin(model.shape, local(bone(arm)->position()))) << "shoulder";
+        }
+        const Vector3 hips = local(bone(Bone::Hips)->position());
+        for (const auto& block : CarSeatBlocks(model.shape, DriverSeat{hips})) {
+            for (const Vector3& corner : block) {
+                const Vector3 above(corner.x, std::max(corner.y, model.shape.floor + 0.05f),
+                                    corner.z);
+                EXPECT_TRUE(InsideCabin(model.shape, above))
+                    << "seat corner " << corner.x << " " << corner.y << " " << corner.z;
+            }
+        }
+        scene.DestroyImmediate(driver);
+        scene.DestroyImmediate(car);
     }
 }
 

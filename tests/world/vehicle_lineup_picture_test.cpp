@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/humanoid_animation.h"
 #include "content/register_content.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
@@ -160,6 +161,73 @@ TEST_F(VehicleLineupPicture, EveryVehicleShowsGlassLightsAndRims) {
         EXPECT_GT(Brightest(rim), Brightest(tyre) + 0.15f)
             << "rim " << Describe(rim) << " against tyre " << Describe(tyre);
         EXPECT_LT(Brightest(tyre), 0.2f) << "a black tyre: " << Describe(tyre);
+    }
+}
+
+// Tan upholstery seen through the bluish glass: a little more red than green and blue. The
+// dark lining, the headliner and the ground seen through two panes are bluer than red, and the
+// paint seen through the glass (red, orange, yellow) is far less green or blue for its red.
+bool IsSeatThroughGlass(const Color& c) {
+    const float green = c.g / c.r, blue = c.b / c.r;
+    return c.r > 0.12f && c.r < 0.5f && green >= 0.75f && green <= 1.0f && blue >= 0.7f &&
+           blue <= 0.96f;
+}
+bool IsVanPaint(const Color& c) {
+    return c.b > 0.35f && c.b > c.r + 0.2f;
+}
+
+// Points on the window panes of the side facing the camera, 1 cm out of the glass, a few per
+// triangle of the glass mesh (root-local).
+std::vector<Vector3> NearSideGlass(const VehicleModel& model, float side) {
+    std::vector<Vector3> points;
+    const Mesh& glass = *model.Glass->sharedMesh;
+    for (size_t i = 0; i + 2 < glass.triangles.size(); i += 3) {
+        const Vector3 normal = glass.normals[glass.triangles[i]];
+        if (normal.x * side < 0.8f) {
+            continue;
+        }
+        const Vector3 a = glass.vertices[glass.triangles[i]];
+        const Vector3 b = glass.vertices[glass.triangles[i + 1]];
+        const Vector3 c = glass.vertices[glass.triangles[i + 2]];
+        for (const auto& [u, v] : {std::pair{0.2f, 0.2f}, std::pair{0.6f, 0.2f},
+                                   std::pair{0.2f, 0.6f}, std::pair{0.33f, 0.33f}}) {
+            points.push_back(a + (b - a) * u + (c - a) * v + normal * 0.01f);
+        }
+    }
+    return points;
+}
+
+// Through the side windows facing the camera every car shows its seats; the van's side behind
+// its front doors is a closed panel in its paint.
+TEST_F(VehicleLineupPicture, SeatsShowThroughTheSideWindowsAndTheVanSideIsAPanel) {
+    auto picture = Shoot();
+    for (size_t i = 0; i < vehicles.size(); ++i) {
+        GameObject& vehicle = *vehicles[i];
+        const VehicleModel& model = *vehicle.GetComponent<VehicleModel>();
+        if (model.style == VehicleStyle::Bike) {
+            continue;
+        }
+        SCOPED_TRACE(kLineup[i]);
+        const Vector3 toCamera = vehicle.transform().InverseTransformDirection(
+            camera->transform().position() - vehicle.transform().position());
+        const float side = toCamera.x > 0.0f ? 1.0f : -1.0f;
+        int seat = 0, looked = 0;
+        for (const Vector3& point : NearSideGlass(model, side)) {
+            const Color seen = engine::testing::MeanColourAt(
+                *picture, *camera, vehicle.transform().TransformPoint(point), 0);
+            seat += IsSeatThroughGlass(seen) ? 1 : 0;
+            ++looked;
+        }
+        // Without seats not one of these points passes, on any car.
+        EXPECT_GE(seat, 1) << "of " << looked << " points on the side windows";
+        if (kLineup[i] == "car_van") {
+            const CarShape& s = model.shape;
+            const float x = side * (s.width * 0.5f - 0.04f);
+            for (float z : {-1.8f, -1.2f, -0.6f}) {
+                const Color panel = ColourAt(*picture, vehicle, {x, (s.waist + s.roof) * 0.5f, z});
+                EXPECT_TRUE(IsVanPaint(panel)) << "the side at z " << z << ": " << Describe(panel);
+            }
+        }
     }
 }
 
