@@ -14,7 +14,8 @@ class InputSystemManager;
 // vanish, the controller stops for good and the vehicle is removed 7 seconds later. A player
 // seated in it is sent out through the matching door-close handler first, so the removal
 // does not take the player (a child of the vehicle) with it; a player only standing at it
-// loses its enter button. Bullets lower `Health`.
+// loses its enter button, and the door triggers go off, so the button never shows for the
+// wreck. Bullets lower `Health`.
 class CarDamage : public Dravik::VehicleHealth {
     SANDBOX_COMPONENT(CarDamage, Dravik::VehicleHealth)
 
@@ -50,6 +51,11 @@ class CarDamage : public Dravik::VehicleHealth {
     void SendSeatedPlayerOut(Dravik::INPUTSystemManger::InputSystemManager& panel);
     void ForgetAsCurrentVehicle(Dravik::INPUTSystemManger::InputSystemManager& panel);
     void Explode();
+    // The door triggers go off, so no enter button shows for the wreck: a car's go with its
+    // live doors, but a bike's is on its root, and the bike's door-close handler switches it
+    // back on. Repeated each frame, like the rest of the explosion, against anything that
+    // switches a door on again.
+    void SwitchDoorsOff();
 
     // Run-time state: the control panel has been let go of (once per explosion).
     bool releasedFromPanel_ = false;

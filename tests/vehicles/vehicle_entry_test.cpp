@@ -291,6 +291,57 @@ TEST_F(VehicleEntryTest, ExplodingCarAtWhichThePlayerStandsTakesItsEnterButtonAw
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 
+// A wrecked vehicle's door trigger goes off with the explosion, so its enter button never
+// shows again while the wreck burns out: not for a player still standing at it, nor for one
+// just sent out of it. The bike's trigger is on its root, which stays until the removal.
+struct WreckCase {
+    const char* name;
+    bool bike;
+    bool seated;
+};
+
+class WreckedDoorTest : public VehicleEntryTest, public ::testing::WithParamInterface<WreckCase> {};
+
+TEST_P(WreckedDoorTest, TheEnterButtonNeverShowsForTheWreck) {
+    const WreckCase& c = GetParam();
+    if (c.bike) {
+        car.controller->Bike = true;
+        auto& trigger = car.root->AddComponent<SphereCollider>();
+        trigger.SetTrigger(true);
+        trigger.SetRadius(3.0f);
+        auto& bikeDoor = car.root->AddComponent<CarDoor>();
+        bikeDoor.UI = panel->DoorUI;
+        bikeDoor.CameraFollow = follow;
+    }
+    StandAtDoor(car);
+    ASSERT_TRUE(panel->DoorUI->activeSelf());
+    if (c.seated) {
+        if (c.bike) {
+            panel->BikeDoorOpen();
+        } else {
+            panel->DoorOpen();
+        }
+        Frames(30);
+    }
+    car.damage->Health = 0.0f;
+    int shown = 0;
+    for (int frame = 0; frame < static_cast<int>(6.5f / kFrame); ++frame) {
+        Frames(1);
+        shown += panel->DoorUI->activeSelf() ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 0) << "frames with the enter button up";
+    for (const CarDoor* trigger : car.root->GetComponentsInChildren<CarDoor>(true)) {
+        EXPECT_FALSE(trigger->enabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vehicles, WreckedDoorTest,
+                         ::testing::Values(WreckCase{"CarStoodAt", false, false},
+                                           WreckCase{"CarDriven", false, true},
+                                           WreckCase{"BikeStoodAt", true, false},
+                                           WreckCase{"BikeRidden", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A door handler meeting a wreck or a vehicle without what it switches changes nothing and
 // says so once.
 struct RefusalCase {
