@@ -1,6 +1,8 @@
 #include <functional>
 
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/ui/canvas.h"
 #include "tests/game/playground_picture.h"
 
@@ -54,9 +56,31 @@ TEST_F(SeatPictureTest, TheDriverSitsInTheCabinAndTumblesOutAsOneFigure) {
     const int right = static_cast<int>(std::max(roofLeft.x, roofRight.x));
     const int roofRow = static_cast<int>(roofLeft.y);
     EXPECT_EQ(Count(*seated, left, right, roofRow, kHeight, IsSkin), 0) << "nobody on the roof";
-    EXPECT_GT(Count(*seated, left, right, static_cast<int>(waist.y), roofRow, IsBluePaintOrShirt),
-              40)
-        << "the driver shows through the rear window";
+    // The same view with the figure hidden: what changes in the rear window is the driver.
+    std::vector<Component*> figure;
+    GameObject& character = Named("Charcter");
+    for (Component* part : character.GetComponentsInChildren<MeshRenderer>()) {
+        figure.push_back(part);
+    }
+    for (Component* part : character.GetComponentsInChildren<SkinnedMeshRenderer>()) {
+        figure.push_back(part);
+    }
+    for (Component* part : figure) {
+        part->SetEnabled(false);
+    }
+    Seconds(kFrame);
+    const auto empty = renderer->ReadPixels();
+    for (Component* part : figure) {
+        part->SetEnabled(true);
+    }
+    int driver = 0;
+    for (int y = static_cast<int>(waist.y); y < roofRow; ++y) {
+        for (int x = left; x < right; ++x) {
+            const Color a = seated->GetPixel(x, y), b = empty->GetPixel(x, y);
+            driver += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.03f;
+        }
+    }
+    EXPECT_GT(driver, 40) << "pixels of the driver through the rear window";
 
     InputSystemManager& panel = *InputSystemManager::Instance;
     panel.AccelerationPress();
