@@ -44,7 +44,12 @@ void GameObject::RefreshActiveInHierarchy() {
 
 namespace {
 uint64_t componentChanges = 0;
+uint64_t contactCallChanges = 0;
 }  // namespace
+
+uint64_t GameObject::contactCallsVersion() {
+    return contactCallChanges;
+}
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
     // Only the exact type's own declaration says which calls it overrides.
@@ -63,15 +68,23 @@ void GameObject::ComponentsChanged() {
 }
 
 void GameObject::RecountContactCalls() {
-    contactCalls_ = 0;
+    uint8_t calls = 0;
     for (const auto& component : components_) {
-        contactCalls_ |= component->contactCalls_;
+        calls |= component->contactCalls_;
+    }
+    SetContactCalls(calls);
+}
+
+void GameObject::SetContactCalls(uint8_t calls) {
+    if (calls != contactCalls_) {
+        contactCalls_ = calls;
+        ++contactCallChanges;
     }
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->gameObject_ = this;
-    contactCalls_ |= component->contactCalls_;
+    SetContactCalls(contactCalls_ | component->contactCalls_);
     ComponentsChanged();
     Component& attached = *component;
     components_.push_back(std::move(component));

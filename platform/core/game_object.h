@@ -129,6 +129,9 @@ class GameObject : public Object {
     // The contact calls (ContactCall bits) that some component here overrides, a superset
     // while a destroyed component waits to be removed: nothing here hears contacts when 0.
     uint8_t contactCalls() const { return contactCalls_; }
+    // Changes whenever some object's contactCalls() changes: a system that caches who hears
+    // contacts compares it with the value it last saw.
+    static uint64_t contactCallsVersion();
     // Changes whenever a component is added here or destroyed: a system that caches a lookup
     // on this object compares it with the value it last saw.
     uint64_t componentsVersion() const { return componentsVersion_; }
@@ -140,6 +143,7 @@ class GameObject : public Object {
     void RefreshActiveInHierarchy();
     void ComponentsChanged();
     void RecountContactCalls();
+    void SetContactCalls(uint8_t calls);
     template <class T>
     void AppendComponents(std::vector<T*>& found) const {
         for (const auto& component : components_) {

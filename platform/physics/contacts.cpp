@@ -50,18 +50,6 @@ uint8_t CallOf(ContactPhase phase, bool trigger) {
     return trigger ? kTriggerEndCall : kCollisionEndCall;
 }
 
-// The contact calls overridden on a collider's object and on its body's object: a superset
-// of what hears the collider's contacts.
-uint8_t CallsHeardBy(const Collider& collider) {
-    const GameObject& own = collider.gameObject();
-    uint8_t calls = own.contactCalls();
-    const Rigidbody* body = collider.attachedRigidbody();
-    if (body && &body->gameObject() != &own) {
-        calls |= body->gameObject().contactCalls();
-    }
-    return calls;
-}
-
 // The components that take `call` for a collider's contacts, as handles, since each call may
 // destroy or disable anything.
 void AddReceivers(const GameObject& object, uint8_t call, std::vector<Component*>& scratch,
@@ -114,6 +102,16 @@ void FillCollision(Collision& collision, Collider& self, Collider& other,
 }
 
 }  // namespace
+
+uint8_t CallsHeardBy(const Collider& collider) {
+    const GameObject& own = collider.gameObject();
+    uint8_t calls = own.contactCalls();
+    const Rigidbody* body = collider.attachedRigidbody();
+    if (body && &body->gameObject() != &own) {
+        calls |= body->gameObject().contactCalls();
+    }
+    return calls;
+}
 
 void WorldState::CollectContacts() {
     currentContacts.clear();

@@ -93,6 +93,9 @@ struct ColliderState {
     float friction = 0.6f;
     float bounciness = 0.0f;
     bool controller = false;  // a character controller's capsule
+    // The trigger calls that components on its object or its body's take, as last seen: a
+    // trigger pair where neither side hears any is kept out of the broadphase.
+    uint8_t hears = 0;
     Vector3 controllerVelocity;
     // Colliders this one never touches (each side lists the other); kept out of the world too.
     std::vector<ColliderState*> ignoredPairs;
@@ -126,8 +129,10 @@ struct BodyState {
     float sweepRadius = 0.0f;    // metres; 0 for a body without shapes
     uint64_t seenStamp = 0;
     int depth = 0;
-    uint32_t layers = 0;  // the layers of its colliders
-    int wheelCount = 0;   // wheel colliders carrying it this step
+    uint32_t layers = 0;    // the layers of its colliders
+    uint8_t hears = 0;      // the trigger calls heard by any of its solid colliders
+    bool shapeless = true;  // no solid collider: as of the last ApplyActivation
+    int wheelCount = 0;     // wheel colliders carrying it this step
     // Snapshot of the scene-set fields, to notice writes to them.
     float mass = 1.0f, drag = 0.0f, angularDrag = 0.05f, maxAngularVelocity = 50.0f;
     bool useGravity = true, isKinematic = false, canSleep = true;
@@ -135,6 +140,8 @@ struct BodyState {
     bool sleepingRequested = false;
 
     Transform& transform() const;
+    // Kinematic without solid colliders: nothing can touch it.
+    bool Untouchable() const;
 };
 
 // A wheel's simulation state between fixed steps.
@@ -214,9 +221,10 @@ struct WorldState {
     Vector3 gravity{0.0f, -9.81f, 0.0f};
     bool sleepingAllowed = true;
     int64_t steps = 0;
-    Scene* stepScene = nullptr;  // the scene whose fixed step is running
-    uint64_t hierarchySeen = 0;  // Transform::hierarchyVersion() at the last full sync
-    bool syncingAll = false;     // bodies are re-sorted after the sync's walk, not during it
+    Scene* stepScene = nullptr;     // the scene whose fixed step is running
+    uint64_t hierarchySeen = 0;     // Transform::hierarchyVersion() at the last full sync
+    uint64_t contactCallsSeen = 0;  // GameObject::contactCallsVersion() at the last sync
+    bool syncingAll = false;        // bodies are re-sorted after the sync's walk, not during it
     bool bodiesUnsorted = false;
     // Bumped when a body or wheel joins or leaves: the wheels' bodies are then found again.
     uint64_t wheelLinksVersion = 1;
@@ -268,7 +276,14 @@ struct WorldState {
     void TeleportBody(BodyState& body);
     void PlaceAwakeObject(btCollisionObject& object);
     void ApplyBodySettings(BodyState& body);
+    void ApplyActivation(BodyState& body);
     void RefreshFilter(btCollisionObject& object);
+    // Takes up changes of who hears trigger contacts: pairs that have become audible are
+    // found at once (their leaves may not move again), those that no longer are dropped.
+    void RefreshHearing();
+    // Adds the broadphase pairs the filter now allows between an object and the leaves its
+    // leaf overlaps, keeping those it has (and their manifolds).
+    void FindPairsOf(btCollisionObject& object);
     void RefreshJoints();
     // Rebuilds the joints of a body whose frame changed (centre of mass, shape).
     void ResetJointsOf(const BodyState& body);
@@ -303,6 +318,11 @@ struct WorldState {
     // The collider behind a Bullet object and compound child index.
     ColliderState* Resolve(const btCollisionObject* object, int childIndex) const;
 };
+
+// The contact calls taken on a collider's object and on its body's object: a superset of
+// what hears the collider's contacts.
+uint8_t CallsHeardBy(const Collider& collider);
+constexpr uint8_t kTriggerCalls = kTriggerBeginCall | kTriggerStayCall | kTriggerEndCall;
 
 // The world of the current scene, or nullptr.
 WorldState* CurrentWorldState();

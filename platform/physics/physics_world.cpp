@@ -22,28 +22,32 @@ struct ObjectInfo {
     bool known = false;
     const ColliderState* collider = nullptr;  // when the object is one collider's own
     bool reports = false;  // a trigger or a simulated body: its pairs can be reported
+    bool trigger = false;
+    bool hears = false;  // some component hears its trigger contacts
 };
 
 ObjectInfo InfoOf(const btCollisionObject& object) {
     ObjectInfo info;
     if (object.getUserIndex() == kColliderObject) {
         const auto* state = static_cast<const ColliderState*>(object.getUserPointer());
-        info = {1u << state->layer, state->Movable(), state->attached, true, state, state->trigger};
+        info = {1u << state->layer, state->Movable(), state->attached,  true, state,
+                state->trigger,     state->trigger,   state->hears != 0};
     } else if (object.getUserIndex() == kBodyObject) {
         // A body without solid colliders (a bone whose collider is a trigger) touches nothing;
         // it is filtered again when a collider joins it.
         const auto* body = static_cast<const BodyState*>(object.getUserPointer());
-        info = {body->layers,      true, body->owner, !body->colliders.empty(), nullptr,
-                !body->isKinematic};
+        info = {body->layers,       true,  body->owner,     !body->colliders.empty(), nullptr,
+                !body->isKinematic, false, body->hears != 0};
     }
     return info;
 }
 
 // Broadphase pairs: at least one side moves, one side is a trigger or a simulated body (no
-// other pair is solved or reported: a kinematic capsule on the ground costs nothing), not
-// two parts of one body, and the layer matrix lets some layer of one meet some layer of the
-// other. A body switched between kinematic and simulated leaves and rejoins the world, so its
-// pairs are found again.
+// other pair is solved or reported: a kinematic capsule on the ground costs nothing), some
+// component hears a trigger pair (an animated bone's hit trigger against the ground or the
+// other bones is never tested), not two parts of one body, and the layer matrix lets some
+// layer of one meet some layer of the other. A body switched between kinematic and simulated leaves
+// and rejoins the world, so its pairs are found again.
 struct LayerFilter : btOverlapFilterCallback {
     const WorldState& world;
     explicit LayerFilter(const WorldState& w) : world(w) {}
@@ -55,6 +59,9 @@ struct LayerFilter : btOverlapFilterCallback {
             return false;
         }
         if ((!a.movable && !b.movable) || (!a.reports && !b.reports)) {
+            return false;
+        }
+        if ((a.trigger || b.trigger) && !a.hears && !b.hears) {
             return false;
         }
         if (a.body && a.body == b.body) {
@@ -315,6 +322,7 @@ void WorldState::Attach(ColliderState& state) {
     state.friction = collider.friction;
     state.bounciness = collider.bounciness;
     state.attached = state.controller ? nullptr : NearestBodyInWorld(collider, *this);
+    state.hears = CallsHeardBy(collider) & kTriggerCalls;
     state.seenStamp = collider.transform().changeStamp();
     if (state.attached && !state.trigger) {
         BodyState& body = *state.attached->state_;
@@ -416,9 +424,11 @@ void WorldState::RebuildBody(BodyState& body) {
     std::sort(body.colliders.begin(), body.colliders.end(),
               [](const ColliderState* a, const ColliderState* b) { return a->order < b->order; });
     body.layers = 0;
+    body.hears = 0;
     for (size_t i = 0; i < body.colliders.size(); ++i) {
         body.colliders[i]->childIndex = static_cast<int>(i);
         body.layers |= 1u << body.colliders[i]->layer;
+        body.hears |= body.colliders[i]->hears;
         compound.addChildShape(btTransform::getIdentity(), body.colliders[i]->shape.get());
     }
     for (ColliderState* trigger : body.triggers) {
@@ -427,6 +437,9 @@ void WorldState::RebuildBody(BodyState& body) {
     if (!body.colliders.empty()) {
         body.body->setFriction(body.colliders.front()->friction);
         body.body->setRestitution(body.colliders.front()->bounciness);
+    }
+    if (body.shapeless != body.colliders.empty()) {
+        ApplyActivation(body);
     }
     UpdateMassProperties(body);
     if (body.body->getBroadphaseHandle()) {
@@ -517,12 +530,29 @@ void WorldState::ApplyBodySettings(BodyState& body) {
                                   free(RigidbodyConstraints::FreezeRotationZ)));
     rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
     rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
-    if (kinematic || !body.canSleep || !sleepingAllowed) {
+    ApplyActivation(body);
+    rb.activate(true);
+}
+
+// A kinematic body without solid colliders (an animated ragdoll bone whose collider is a
+// trigger) touches nothing: Bullet keeps measuring its velocity from its moves (a ragdoll
+// starts with it) but leaves its broadphase box alone, which it would otherwise move with
+// every animated pose.
+void WorldState::ApplyActivation(BodyState& body) {
+    btRigidBody& rb = *body.body;
+    body.shapeless = body.colliders.empty();
+    const int state = rb.getActivationState();
+    if (body.isKinematic && body.shapeless) {
+        rb.forceActivationState(DISABLE_SIMULATION);
+    } else if (body.isKinematic || !body.canSleep || !sleepingAllowed) {
         rb.forceActivationState(DISABLE_DEACTIVATION);
-    } else if (rb.getActivationState() == DISABLE_DEACTIVATION) {
+    } else if (state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION) {
         rb.forceActivationState(ACTIVE_TAG);
     }
-    rb.activate(true);
+}
+
+bool BodyState::Untouchable() const {
+    return isKinematic && shapeless;
 }
 
 void WorldState::TeleportBody(BodyState& body) {
@@ -532,9 +562,10 @@ void WorldState::TeleportBody(BodyState& body) {
         body.body->setInterpolationWorldTransform(frame);
     }
     body.body->activate(true);
-    if (body.isKinematic) {
+    // An untouchable body's box is placed again when a solid collider joins it.
+    if (body.isKinematic && !body.Untouchable()) {
         PlaceAwakeObject(*body.body);
-    } else {
+    } else if (!body.isKinematic) {
         world.updateSingleAabb(body.body.get());
     }
     for (ColliderState* trigger : body.triggers) {
@@ -577,6 +608,63 @@ void WorldState::RefreshFilter(btCollisionObject& object) {
         world.addCollisionObject(&object, btBroadphaseProxy::DefaultFilter,
                                  btBroadphaseProxy::AllFilter);
     }
+}
+
+void WorldState::RefreshHearing() {
+    const uint64_t version = GameObject::contactCallsVersion();
+    if (version == contactCallsSeen) {
+        return;
+    }
+    contactCallsSeen = version;
+    bool lost = false;
+    auto took = [&lost](uint8_t before, uint8_t now) {
+        lost = lost || (before && !now);
+        return !before && now;
+    };
+    for (ColliderState* state : colliders) {
+        const uint8_t now = CallsHeardBy(*state->owner) & kTriggerCalls;
+        const uint8_t before = state->hears;
+        if (now == before) {
+            continue;
+        }
+        state->hears = now;
+        if (state->body) {
+            BodyState& body = *state->body;
+            const uint8_t bodyBefore = body.hears;
+            body.hears = 0;
+            for (const ColliderState* child : body.colliders) {
+                body.hears |= child->hears;
+            }
+            if (took(bodyBefore, body.hears)) {
+                FindPairsOf(*body.body);
+            }
+        } else if (state->object && took(before, now)) {
+            FindPairsOf(*state->object);
+        }
+    }
+    if (lost) {
+        RemoveRefusedPairs();
+    }
+}
+
+void WorldState::FindPairsOf(btCollisionObject& object) {
+    auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+    if (!proxy || !proxy->leaf) {
+        return;
+    }
+    struct PairFinder : btBroadphaseAabbCallback {
+        btBroadphaseProxy* own;
+        btOverlappingPairCache& pairs;
+        PairFinder(btBroadphaseProxy* o, btOverlappingPairCache& p) : own(o), pairs(p) {}
+        bool process(const btBroadphaseProxy* other) override {
+            if (other != own) {
+                pairs.addOverlappingPair(own, const_cast<btBroadphaseProxy*>(other));
+            }
+            return true;
+        }
+    } finder(proxy, *broadphase.getOverlappingPairCache());
+    const btDbvtVolume& leaf = proxy->leaf->volume;
+    broadphase.aabbTest(leaf.Mins(), leaf.Maxs(), finder);
 }
 
 void WorldState::PlaceObject(ColliderState& state) {
@@ -708,6 +796,7 @@ void WorldState::SyncCollider(ColliderState& state, bool parentsMayHaveChanged) 
 // the lists are walked in place.
 void WorldState::SyncAll() {
     ++syncCount;
+    RefreshHearing();
     syncingAll = true;
     for (BodyState* body : bodies) {
         SyncBody(*body);
