@@ -28,6 +28,7 @@
 #include "platform/ui/widget.h"
 #include "player/input_system_manager.h"
 #include "tests/game/pause_menu_picture.h"
+#include "tests/game/screen_shape.h"
 #include "world/build_settings.h"
 #include "world/city/city_layout.h"
 #include "world/pause_menu.h"
@@ -328,15 +329,7 @@ TEST_F(CityPicture, StreetPropsFromTheirModels) {
         << "its iron frame";
 }
 
-struct Shape {
-    int width, height;
-    const char* name;
-};
-void PrintTo(const Shape& shape, std::ostream* out) {
-    *out << shape.name;
-}
-
-class CityHudPicture : public CityPicture, public ::testing::WithParamInterface<Shape> {
+class CityHudPicture : public CityPicture, public ::testing::WithParamInterface<ScreenShape> {
   protected:
     CityHudPicture() {
         width = GetParam().width;
@@ -385,7 +378,8 @@ TEST_P(CityHudPicture, ControlsAndMinimapThenThePauseMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CityHudPicture,
-                         ::testing::Values(Shape{1280, 720, "16x9"}, Shape{1170, 540, "19x9"}),
+                         ::testing::Values(ScreenShape{1280, 720, "16x9"},
+                                           ScreenShape{1170, 540, "19x9"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

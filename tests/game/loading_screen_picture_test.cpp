@@ -17,6 +17,7 @@
 #include "platform/render/offscreen_context.h"
 #include "platform/render/render_system.h"
 #include "platform/render/texture.h"
+#include "tests/game/screen_shape.h"
 #include "world/build_settings.h"
 
 namespace {
@@ -125,21 +126,13 @@ TEST_F(LoadingScreenPicture, TheCityLoadShowsItsTaskAndProgress) {
     EXPECT_GT(Count(*picture, 0, kWidth, kHeight / 2, kHeight, IsLetter), 2000) << "the title";
 }
 
-struct Shape {
-    int width, height;
-    const char* name;
-};
-void PrintTo(const Shape& shape, std::ostream* out) {
-    *out << shape.name;
-}
-
 class LoadingScreenShape : public LoadingScreenPicture,
-                           public ::testing::WithParamInterface<Shape> {};
+                           public ::testing::WithParamInterface<ScreenShape> {};
 
 // A long task's text shrinks to the bar's width, and nothing of the text or the bar leaves the
 // screen or covers another, at every phone shape.
 TEST_P(LoadingScreenShape, TextAndBarFitTheScreen) {
-    const Shape& shape = GetParam();
+    const ScreenShape& shape = GetParam();
     LoadingScreen screen;
     screen.Show("Baking the navigation mesh of every street, park, yard and alley of the city",
                 0.25f);
@@ -156,8 +149,10 @@ TEST_P(LoadingScreenShape, TextAndBarFitTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LoadingScreenShape,
-                         ::testing::Values(Shape{1280, 720, "16x9"}, Shape{1170, 540, "19x9"},
-                                           Shape{1024, 768, "4x3"}, Shape{320, 240, "Tiny"}),
+                         ::testing::Values(ScreenShape{1280, 720, "16x9"},
+                                           ScreenShape{1170, 540, "19x9"},
+                                           ScreenShape{1024, 768, "4x3"},
+                                           ScreenShape{320, 240, "Tiny"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
