@@ -39,6 +39,10 @@ class VehicleDoor : public engine::Component {
     virtual void HideButton() = 0;
 };
 
+// Switches every door trigger of `vehicle` (its VehicleDoor components, on it or its children,
+// and the trigger colliders on their objects) on or off.
+void SwitchDoors(engine::GameObject& vehicle, bool on);
+
 // The health of a vehicle as a bullet's hit reaches it, on the vehicle root.
 class VehicleHealth : public engine::Component {
     SANDBOX_COMPONENT(VehicleHealth, engine::Component)

@@ -1,7 +1,6 @@
 #include "vehicles/car_damage.h"
 
 #include "platform/core/field_codecs.h"
-#include "platform/physics/collider.h"
 #include "player/input_system_manager.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_door.h"
@@ -83,18 +82,6 @@ void CarDamage::Explode() {
     RightDoor->SetActive(false);
     CarController->SetEnabled(false);
     Wheels->SetActive(false);
-    SwitchDoorsOff();
+    Dravik::SwitchDoors(gameObject(), false);
     Destroy(gameObject(), kRemovalDelay);
-}
-
-void CarDamage::SwitchDoorsOff() {
-    for (Dravik::VehicleDoor* door :
-         gameObject().GetComponentsInChildren<Dravik::VehicleDoor>(true)) {
-        door->SetEnabled(false);
-        for (engine::Collider* trigger : door->gameObject().GetComponents<engine::Collider>()) {
-            if (trigger->isTrigger) {
-                trigger->SetEnabled(false);
-            }
-        }
-    }
 }

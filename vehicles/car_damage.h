@@ -50,12 +50,10 @@ class CarDamage : public Dravik::VehicleHealth {
     void ReleaseFromPanel();
     void SendSeatedPlayerOut(Dravik::INPUTSystemManger::InputSystemManager& panel);
     void ForgetAsCurrentVehicle(Dravik::INPUTSystemManger::InputSystemManager& panel);
+    // Ends with the door triggers switched off, so no enter button shows for the wreck: a
+    // car's go with its live doors, but a bike's is on its root, and the bike's door-close
+    // handler switches it back on. Repeated each frame, like the rest of the explosion.
     void Explode();
-    // The door triggers go off, so no enter button shows for the wreck: a car's go with its
-    // live doors, but a bike's is on its root, and the bike's door-close handler switches it
-    // back on. Repeated each frame, like the rest of the explosion, against anything that
-    // switches a door on again.
-    void SwitchDoorsOff();
 
     // Run-time state: the control panel has been let go of (once per explosion).
     bool releasedFromPanel_ = false;

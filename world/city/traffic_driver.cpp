@@ -211,15 +211,7 @@ void TrafficDriver::LeaveCar() {
 }
 
 void TrafficDriver::SetDoorAndBrakeOn(bool on) {
-    for (Dravik::VehicleDoor* door :
-         gameObject().GetComponentsInChildren<Dravik::VehicleDoor>(true)) {
-        door->SetEnabled(on);
-        for (engine::Collider* trigger : door->gameObject().GetComponents<engine::Collider>()) {
-            if (trigger->isTrigger) {
-                trigger->SetEnabled(on);
-            }
-        }
-    }
+    Dravik::SwitchDoors(gameObject(), on);
     if (auto* brake = gameObject().GetComponent<Dravik::VehicleParkingBrake>()) {
         brake->SetEnabled(on);
     }
