@@ -210,6 +210,7 @@ class ControllerMove {
         const auto radius =
             static_cast<float>(static_cast<const btCapsuleShape&>(*state_.shape).getRadius());
         btCollisionObject& object = *state_.object;
+        ++world_.queryVersion;
         for (int i = 0; i < kMaxDepenetrations; ++i) {
             object.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
             Vector3 push;

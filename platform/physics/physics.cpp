@@ -52,12 +52,7 @@ namespace {
 // Rays longer than this are cut here: Bullet needs a finite end point.
 constexpr float kLongestRay = 100000.0f;
 
-struct Ray {
-    Vector3 origin;
-    Vector3 direction;  // unit
-    float length = 0.0f;
-    bool valid = false;
-};
+}  // namespace
 
 Ray MakeRay(const Vector3& origin, const Vector3& direction, float maxDistance) {
     Ray ray;
@@ -85,7 +80,6 @@ RaycastHit MakeHit(ColliderState& state, const Vector3& point, const Vector3& no
     return hit;
 }
 
-// Keeps the nearer of two hits on one collider, or adds a hit for a new collider.
 void KeepNearest(std::vector<RaycastHit>& hits, const RaycastHit& hit) {
     for (RaycastHit& existing : hits) {
         if (existing.collider == hit.collider) {
@@ -97,6 +91,8 @@ void KeepNearest(std::vector<RaycastHit>& hits, const RaycastHit& hit) {
     }
     hits.push_back(hit);
 }
+
+namespace {
 
 bool ByCreation(const RaycastHit& a, const RaycastHit& b) {
     return a.collider->instanceId() < b.collider->instanceId();
@@ -151,12 +147,16 @@ void CastRay(WorldState& world, const Ray& ray, const QueryFilter& filter, bool 
     world.world.rayTest(ToBt(ray.origin), ToBt(ray.origin + ray.direction * ray.length), callback);
 }
 
+}  // namespace
+
 QueryFilter MakeFilter(LayerMask mask, QueryTriggers triggers) {
     QueryFilter filter;
     filter.mask = mask;
     filter.triggers = triggers == QueryTriggers::Collide;
     return filter;
 }
+
+namespace {
 
 // Colliders touching a sphere, unique, in creation order.
 void Overlap(WorldState& world, const Vector3& center, float radius, const QueryFilter& filter,
@@ -225,12 +225,16 @@ void CastSphere(WorldState& world, const Ray& ray, float radius, const QueryFilt
                 });
 }
 
+}  // namespace
+
 int CopyOut(std::vector<RaycastHit>& hits, RaycastHit* results, int capacity) {
     std::sort(hits.begin(), hits.end(), ByCreation);
     const int count = std::min(static_cast<int>(hits.size()), std::max(capacity, 0));
     std::copy_n(hits.begin(), count, results);
     return count;
 }
+
+namespace {
 
 bool Nearest(std::vector<RaycastHit>& hits, RaycastHit& hit) {
     if (hits.empty()) {

@@ -251,7 +251,10 @@ struct WorldState {
     std::vector<ColliderState*> overlapScratch;
     std::vector<const ColliderState*> startOverlapScratch;  // what a fast body's sweep starts in
     uint64_t syncCount = 0;                                 // SyncAll calls so far
-    std::vector<const ColliderState*> enclosingScratch;     // what a controller's move starts in
+    // Bumped by every change that a query can see (an object added, removed, moved, reshaped
+    // or refiltered, a step): results cast at one value hold while it stays.
+    uint64_t queryVersion = 1;
+    std::vector<const ColliderState*> enclosingScratch;  // what a controller's move starts in
     std::unique_ptr<btSphereShape> querySphere;
     std::unique_ptr<btCollisionObject> queryObject;
 
@@ -344,6 +347,23 @@ struct QueryFilter {
     // afterwards with Accepts).
     bool MayHit(const btCollisionObject& object) const;
 };
+
+// A ray of `length` metres along a unit direction; invalid (casting nothing) for a
+// non-finite origin or direction, a zero direction or a length that is not positive.
+struct Ray {
+    Vector3 origin;
+    Vector3 direction;  // unit
+    float length = 0.0f;
+    bool valid = false;
+};
+Ray MakeRay(const Vector3& origin, const Vector3& direction, float maxDistance);
+QueryFilter MakeFilter(LayerMask mask, QueryTriggers triggers);
+RaycastHit MakeHit(ColliderState& state, const Vector3& point, const Vector3& normal,
+                   float distance, int triangle);
+// Keeps the nearer of two hits on one collider, or adds a hit for a new collider.
+void KeepNearest(std::vector<RaycastHit>& hits, const RaycastHit& hit);
+// Sorts the hits by collider creation and copies at most `capacity` of them out.
+int CopyOut(std::vector<RaycastHit>& hits, RaycastHit* results, int capacity);
 
 // The closest accepted hit along a ray of `length` metres (direction of unit length).
 bool ClosestRay(WorldState& world, const Vector3& origin, const Vector3& direction, float length,

@@ -240,6 +240,7 @@ void WorldState::RemoveCollider(Collider& collider) {
 }
 
 void WorldState::AddBody(Rigidbody& rigidbody) {
+    ++queryVersion;
     BodyState& body = *rigidbody.state_;
     if (body.world) {
         return;
@@ -277,6 +278,7 @@ void WorldState::AddBody(Rigidbody& rigidbody) {
 }
 
 void WorldState::RemoveBody(Rigidbody& rigidbody) {
+    ++queryVersion;
     BodyState& body = *rigidbody.state_;
     if (body.world != this) {
         return;
@@ -316,6 +318,7 @@ Rigidbody* NearestBodyInWorld(const Collider& collider, const WorldState& world)
 }  // namespace
 
 void WorldState::Attach(ColliderState& state) {
+    ++queryVersion;
     Collider& collider = *state.owner;
     state.layer = collider.gameObject().layer();
     state.trigger = collider.isTrigger;
@@ -362,6 +365,7 @@ void WorldState::Attach(ColliderState& state) {
 }
 
 void WorldState::Detach(ColliderState& state) {
+    ++queryVersion;
     auto forget = [&state](std::vector<ContactRecord>& records) {
         std::erase_if(records, [&state](const ContactRecord& record) {
             return record.a == &state || record.b == &state;
@@ -417,6 +421,7 @@ btTransform ColliderFrame(const ColliderState& state) {
 }  // namespace
 
 void WorldState::RebuildBody(BodyState& body) {
+    ++queryVersion;
     btCompoundShape& compound = *body.compound;
     while (compound.getNumChildShapes() > 0) {
         compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
@@ -448,6 +453,7 @@ void WorldState::RebuildBody(BodyState& body) {
 }
 
 void WorldState::UpdateMassProperties(BodyState& body) {
+    ++queryVersion;
     Rigidbody& rigidbody = *body.owner;
     const Vector3 previousCenter = body.centerOfMass;
     if (!body.centerOfMassSet) {
@@ -556,6 +562,7 @@ bool BodyState::Untouchable() const {
 }
 
 void WorldState::TeleportBody(BodyState& body) {
+    ++queryVersion;
     const btTransform frame = BodyFrame(body);
     body.body->setWorldTransform(frame);
     if (!body.isKinematic) {
@@ -579,6 +586,7 @@ void WorldState::TeleportBody(BodyState& body) {
 // that most moves leave the tree and its pairs alone. Bullet refreshes an awake object's own
 // box each step, but a box inside the tree's leaf changes neither the leaf nor the pairs.
 void WorldState::PlaceAwakeObject(btCollisionObject& object) {
+    ++queryVersion;
     auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
     if (!proxy || !proxy->leaf) {
         world.updateSingleAabb(&object);
@@ -599,6 +607,7 @@ void WorldState::PlaceAwakeObject(btCollisionObject& object) {
 }
 
 void WorldState::RefreshFilter(btCollisionObject& object) {
+    ++queryVersion;
     auto* rb = btRigidBody::upcast(&object);
     if (rb && object.getUserIndex() == kBodyObject) {
         world.removeRigidBody(rb);
@@ -668,6 +677,7 @@ void WorldState::FindPairsOf(btCollisionObject& object) {
 }
 
 void WorldState::PlaceObject(ColliderState& state) {
+    ++queryVersion;
     if (!state.object) {
         return;
     }
@@ -784,6 +794,7 @@ void WorldState::SyncCollider(ColliderState& state, bool parentsMayHaveChanged) 
     if (state.object) {
         PlaceObject(state);
     } else if (state.body) {
+        ++queryVersion;
         BodyState& body = *state.body;
         body.compound->updateChildTransform(state.childIndex,
                                             BodyFrame(body).inverse() * ColliderFrame(state));
@@ -941,6 +952,7 @@ void WorldState::Step(float seconds) {
     StepWheels(seconds);
     world.stepSimulation(seconds, 0, seconds);
     ++steps;
+    ++queryVersion;
     ClampFastBodies();
     WriteBack();
     CollectContacts();
