@@ -40,30 +40,39 @@ void JobSystem::Run(int count, Trampoline call, void* job) {
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        // A worker that woke late for the last batch, after its indices were all taken, has
+        // to be back before that batch's state is reset.
+        done_.wait(lock, [this] { return busyWorkers_ == 0; });
         call_ = call;
         job_ = job;
         count_ = count;
+        finished_ = 0;
         next_.store(0, std::memory_order_relaxed);
         busyWorkers_ = static_cast<int>(workers_.size());
         ++batch_;
     }
     wake_.notify_all();
-    Drain(0);
+    const int ran = Drain(0);
+    // Done once every index has run: a worker the machine has not woken yet (under load) is
+    // not waited for here.
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return busyWorkers_ == 0; });
+    finished_ += ran;
+    done_.wait(lock, [this] { return finished_ == count_; });
 }
 
-void JobSystem::Drain(int thread) {
+int JobSystem::Drain(int thread) {
+    int ran = 0;
     while (true) {
         const int first = next_.fetch_add(kJobChunk, std::memory_order_relaxed);
         if (first >= count_) {
-            return;
+            return ran;
         }
         const int last = std::min(first + kJobChunk, count_);
         for (int index = first; index < last; ++index) {
             call_(job_, index, thread);
         }
+        ran += last - first;
     }
 }
 
@@ -78,11 +87,11 @@ void JobSystem::WorkerLoop(int thread) {
             }
             seen = batch_;
         }
-        Drain(thread);
+        const int ran = Drain(thread);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (--busyWorkers_ == 0) {
-            done_.notify_one();
-        }
+        finished_ += ran;
+        --busyWorkers_;
+        done_.notify_all();
     }
 }
 

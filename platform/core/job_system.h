@@ -43,8 +43,8 @@ class JobSystem : public System {
         (*static_cast<Job*>(job))(index, thread);
     }
     void Run(int count, Trampoline call, void* job);
-    // Takes indices of the current batch until none are left.
-    void Drain(int thread);
+    // Takes indices of the current batch until none are left; returns how many it ran.
+    int Drain(int thread);
     void WorkerLoop(int thread);
 
     std::vector<std::thread> workers_;
@@ -53,10 +53,11 @@ class JobSystem : public System {
     std::condition_variable done_;
     uint64_t batch_ = 0;  // counts batches; workers wake when it changes
     bool stopping_ = false;
-    int busyWorkers_ = 0;
+    int busyWorkers_ = 0;  // workers not yet back from the latest batch
     Trampoline call_ = nullptr;
     void* job_ = nullptr;
     int count_ = 0;
+    int finished_ = 0;  // indices of the latest batch that have run
     std::atomic<int> next_{0};
 };
 
