@@ -338,6 +338,23 @@ class TarvixAI : public engine::Component {
         return goalOnMeshVersion == meshVersion && goalOnMesh == lastCalculatedPath;
     }
     engine::Transform& visionTransform() const;
+    // Whether the vision pulse falls in this frame's update (unless something changes the
+    // agent first).
+    bool VisionPulseDue() const {
+        return state != State::hit && state != State::death &&
+               visionCheckElapsed >= vision.pulseRate;
+    }
+    // The layers a pulse's sight rays test.
+    engine::LayerMask SightRayLayers() const;
+    // Where the multi-ray sight aims at one collider of a target, seen from `eye` by an agent
+    // standing at `position`, and the rays' length.
+    static constexpr int kSightRaysPerCollider = 3;
+    struct SightAims {
+        std::array<engine::Vector3, kSightRaysPerCollider> points;
+        float length = 0.0f;
+    };
+    static SightAims AimsAt(const engine::Collider& collider, const engine::Vector3& eye,
+                            const engine::Vector3& position);
 
   private:
     // Looks up the animator, capsule and navigation agent that are still missing.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "ai/core/agent_path_prefetch.h"
 #include "ai/core/tarvix_ai.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -77,6 +78,9 @@ void TarvixAI::VisionCheck() {
         return;
     }
     visionCheckElapsed = 0;
+    if (pathPrefetch) {
+        pathPrefetch->BeginSightNotes(prefetchSlot);
+    }
 
     float coneAngle = 0.0f;
     float range = 0.0f;
@@ -197,17 +201,24 @@ bool TarvixAI::HostileInSight(Collider& c, float coneAngle,
             return false;
         }
     }
-    const bool coverShooting =
-        (state == State::attack || state == State::goingToCover) && coverShooterMode;
-    const LayerMask layers = coverShooting ? vision.hostileAndAlertLayers
-                                           : vision.layersToDetect | vision.hostileAndAlertLayers;
+    const LayerMask layers = SightRayLayers();
     c.gameObject().GetComponentsInChildren(candidateColliders);
     const int count = static_cast<int>(candidateColliders.size());
     const int required = count < 3 ? 1 : count / 2;
     if (!vision.multiRayVision) {
         return RayCastObjectColliders(c.gameObject(), layers, required);
     }
+    if (pathPrefetch) {
+        pathPrefetch->NoteSightTarget(prefetchSlot, c.gameObject());
+    }
     return MultiRayVisible(c.gameObject(), candidateColliders, layers, required);
+}
+
+LayerMask TarvixAI::SightRayLayers() const {
+    const bool coverShooting =
+        (state == State::attack || state == State::goingToCover) && coverShooterMode;
+    return coverShooting ? vision.hostileAndAlertLayers
+                         : vision.layersToDetect | vision.hostileAndAlertLayers;
 }
 
 void TarvixAI::RecomputeEnemyDistance() {
@@ -309,15 +320,9 @@ bool TarvixAI::MultiRayVisible(GameObject& go, const std::vector<Collider*>& col
     const Transform& target = go.transform();
     int score = 0;
     for (Collider* k : colliders) {
-        const float length =
-            Vector3::Distance(k->transform().position(), transform().position()) + 5.0f;
-        const engine::Bounds box = k->bounds();
-        const Vector3 corner(box.center.x - box.extents.x, box.center.y + box.extents.y,
-                             box.center.z + box.extents.z);
-        const std::array<Vector3, 3> aims = {k->ClosestPoint(eye), k->ClosestPoint(box.max()),
-                                             k->ClosestPoint(corner)};
-        for (const Vector3& aim : aims) {
-            if (CheckTargetVisibleWithRay(target, eye, aim - eye, length, layersToHit)) {
+        const SightAims aims = AimsAt(*k, eye, transform().position());
+        for (const Vector3& aim : aims.points) {
+            if (CheckTargetVisibleWithRay(target, eye, aim - eye, aims.length, layersToHit)) {
                 ++score;
             }
         }
@@ -325,13 +330,29 @@ bool TarvixAI::MultiRayVisible(GameObject& go, const std::vector<Collider*>& col
     return score >= minDetectionScore;
 }
 
+TarvixAI::SightAims TarvixAI::AimsAt(const Collider& collider, const Vector3& eye,
+                                     const Vector3& position) {
+    const engine::Bounds box = collider.bounds();
+    const Vector3 corner(box.center.x - box.extents.x, box.center.y + box.extents.y,
+                         box.center.z + box.extents.z);
+    return {{collider.ClosestPoint(eye), collider.ClosestPoint(box.max()),
+             collider.ClosestPoint(corner)},
+            Vector3::Distance(collider.transform().position(), position) + 5.0f};
+}
+
 bool TarvixAI::CheckTargetVisibleWithRay(const Transform& target, const Vector3& startDir,
                                          const Vector3& targetDir, float rayDistance,
                                          LayerMask layers) {
     // One buffer for every agent: queries run on the game thread, one at a time.
     static std::array<engine::RaycastHit, kRayHitCapacity> hits;
-    const int count = engine::Physics::RaycastNonAlloc(startDir, targetDir, hits.data(),
-                                                       kRayHitCapacity, rayDistance, layers);
+    int count = pathPrefetch
+                    ? pathPrefetch->TakeSightRay(prefetchSlot, startDir, targetDir, rayDistance,
+                                                 layers, hits.data(), kRayHitCapacity)
+                    : -1;
+    if (count < 0) {
+        count = engine::Physics::RaycastNonAlloc(startDir, targetDir, hits.data(), kRayHitCapacity,
+                                                 rayDistance, layers);
+    }
     engine::Physics::SortByDistance(hits.data(), count);
     for (int i = 0; i < count; ++i) {
         const Transform* hit = hits[i].transform;

@@ -669,6 +669,8 @@ void BM_PatrollingAgentsOnThreads(benchmark::State& state) {
     const int64_t requestedBefore = city.prefetch ? city.prefetch->pathsRequested() : 0;
     const int64_t takenBefore = city.prefetch ? city.prefetch->pathsTaken() : 0;
     const double batchBefore = city.prefetch ? city.prefetch->batchSeconds() : 0.0;
+    const int64_t raysCastBefore = city.prefetch ? city.prefetch->sightRaysCast() : 0;
+    const int64_t raysTakenBefore = city.prefetch ? city.prefetch->sightRaysTaken() : 0;
     double agentsMs = 0.0;
     double updatesMs = 0.0;
     double frames = 0.0;
@@ -692,6 +694,12 @@ void BM_PatrollingAgentsOnThreads(benchmark::State& state) {
     state.counters["paths_taken_share"] = static_cast<double>(taken) / (frames * agentCount);
     state.counters["batch_ms_per_frame"] =
         city.prefetch ? (city.prefetch->batchSeconds() - batchBefore) * 1000.0 / frames : 0.0;
+    const int64_t raysCast = city.prefetch ? city.prefetch->sightRaysCast() - raysCastBefore : 0;
+    const int64_t raysTaken = city.prefetch ? city.prefetch->sightRaysTaken() - raysTakenBefore : 0;
+    state.counters["sight_rays_batched_per_agent_frame"] =
+        static_cast<double>(raysCast) / (frames * agentCount);
+    state.counters["sight_rays_taken_share"] =
+        raysCast > 0 ? static_cast<double>(raysTaken) / static_cast<double>(raysCast) : 0.0;
 }
 
 BENCHMARK(BM_PatrollingAgentsOnThreads)

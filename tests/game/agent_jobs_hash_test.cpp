@@ -1,4 +1,5 @@
-// Agents' path searches on job threads leave a seeded run exactly as it is without them.
+// Agents' path searches and sight rays on job threads leave a seeded run exactly as it is without
+// them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,6 +30,7 @@ constexpr int kYardBlueLayer = 10;
 struct YardRunResult {
     uint64_t hash = 0;
     int64_t pathsRequested = 0;
+    int64_t sightRaysTaken = 0;
     int attacking = 0;
     float companionGap = 0.0f;  // metres from the followed agent at the end
 };
@@ -75,6 +77,7 @@ class Yard {
         YardRunResult result;
         result.hash = game::HashSceneState(scene_);
         result.pathsRequested = prefetch_ ? prefetch_->pathsRequested() : 0;
+        result.sightRaysTaken = prefetch_ ? prefetch_->sightRaysTaken() : 0;
         for (const TarvixAI* agent : agents_) {
             result.attacking += agent->state == TarvixAI::State::attack ? 1 : 0;
         }
@@ -165,6 +168,7 @@ TEST(AgentJobsHashTest, ChasingAndFollowingAgentsEndTheSameOnAnyThreadCount) {
         EXPECT_EQ(game::FormatHash(batched.hash), game::FormatHash(plain.hash))
             << threads << " threads";
         EXPECT_GT(batched.pathsRequested, 1000) << threads << " threads";
+        EXPECT_GT(batched.sightRaysTaken, 1000) << threads << " threads";
     }
 }
 
