@@ -37,8 +37,21 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& by) {
 }
 }  // namespace
 
+Transform::~Transform() {
+    if (watch_) {
+        watch_->Forget(*this);
+    }
+}
+
+void Transform::NoteMoved() {
+    if (watch_ && !moveNoted_) {
+        watch_->Note(*this);
+    }
+}
+
 void Transform::MarkWorldDirty() {
     localStamp_ = nextStamp++;
+    NoteMoved();
     if (worldDirty_) {
         // Descendants of a dirty transform are dirty already.
         return;
@@ -54,6 +67,7 @@ void Transform::MarkDescendantDirty() {
         return;
     }
     worldDirty_ = true;
+    NoteMoved();
     for (Transform* child : children_) {
         child->MarkDescendantDirty();
     }
@@ -339,6 +353,75 @@ std::string Transform::Path() const {
         path = t->gameObject().name() + "/" + path;
     }
     return path;
+}
+
+// ---- TransformWatch -------------------------------------------------------------------
+
+TransformWatch::~TransformWatch() {
+    for (Transform* transform : byKey_) {
+        if (transform) {
+            transform->watch_ = nullptr;
+            transform->moveNoted_ = false;
+        }
+    }
+}
+
+uint32_t TransformWatch::Watch(Transform& transform) {
+    if (transform.watch_ == this) {
+        return transform.watchKey_;
+    }
+    if (transform.watch_) {
+        transform.watch_->Forget(transform);
+    }
+    uint32_t key;
+    if (freeKeys_.empty()) {
+        key = static_cast<uint32_t>(byKey_.size());
+        byKey_.push_back(&transform);
+    } else {
+        key = freeKeys_.back();
+        freeKeys_.pop_back();
+        byKey_[key] = &transform;
+    }
+    transform.watch_ = this;
+    transform.watchKey_ = key;
+    // Clean now, it needs no note until it next moves.
+    transform.RefreshWorld();
+    return key;
+}
+
+void TransformWatch::Unwatch(uint32_t key) {
+    if (key >= byKey_.size()) {
+        return;
+    }
+    if (Transform* transform = byKey_[key]) {
+        Forget(*transform);
+    }
+    freeKeys_.push_back(key);
+}
+
+void TransformWatch::Note(Transform& transform) {
+    transform.moveNoted_ = true;
+    moved_.push_back(&transform);
+}
+
+void TransformWatch::Forget(Transform& transform) {
+    if (transform.moveNoted_) {
+        std::erase(moved_, &transform);
+        transform.moveNoted_ = false;
+    }
+    byKey_[transform.watchKey_] = nullptr;
+    transform.watch_ = nullptr;
+}
+
+const std::vector<uint32_t>& TransformWatch::TakeMoved() {
+    taken_.clear();
+    for (Transform* transform : moved_) {
+        transform->moveNoted_ = false;
+        transform->RefreshWorld();
+        taken_.push_back(transform->watchKey_);
+    }
+    moved_.clear();
+    return taken_;
 }
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class TransformWatch;
+
 // Frame of reference for Translate and Rotate.
 enum class Space { World, Self };
 
@@ -94,11 +96,15 @@ class Transform : public Component {
     // what lies above an object check it before trusting their cache.
     static uint64_t hierarchyVersion();
 
+    ~Transform() override;
+
   private:
     friend class GameObject;
     friend class Scene;
+    friend class TransformWatch;
     void MarkWorldDirty();
     void MarkDescendantDirty();
+    void NoteMoved();
     void RefreshWorld() const;
     void DetachFromParent();
 
@@ -113,6 +119,44 @@ class Transform : public Component {
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
+
+    // A watched transform is noted in its watch's moved list when it turns dirty; it is
+    // never dirty while not noted, since the watch refreshes what it hands out, so a dirty
+    // ancestor's early stop in MarkWorldDirty loses no note.
+    TransformWatch* watch_ = nullptr;
+    uint32_t watchKey_ = 0;
+    bool moveNoted_ = false;
+};
+
+// Notes which of the transforms it watches have moved: a setter of theirs, a move of an
+// ancestor or re-parenting may have changed their world pose. For systems that mirror poses
+// elsewhere (the physics world), so that they visit only what moved. A transform has one
+// watch at a time.
+class TransformWatch {
+  public:
+    TransformWatch() = default;
+    TransformWatch(const TransformWatch&) = delete;
+    TransformWatch& operator=(const TransformWatch&) = delete;
+    ~TransformWatch();
+
+    // Starts watching a transform (or goes on) and returns its key, a small index reused
+    // once unwatched. Another watch's hold on it is taken over.
+    uint32_t Watch(Transform& transform);
+    // Ends the watch on the key's transform; a transform gone meanwhile is let go quietly.
+    void Unwatch(uint32_t key);
+    // The keys of the watched transforms moved since the last call, each once, in the order
+    // they first moved; valid until the next call.
+    const std::vector<uint32_t>& TakeMoved();
+
+  private:
+    friend class Transform;
+    void Note(Transform& transform);
+    void Forget(Transform& transform);  // its transform is going away
+
+    std::vector<Transform*> byKey_;  // nullptr for a free key or a forgotten transform
+    std::vector<uint32_t> freeKeys_;
+    std::vector<Transform*> moved_;
+    std::vector<uint32_t> taken_;
 };
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
+#include "platform/core/transform.h"
 #include "platform/math/math.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
@@ -88,6 +89,7 @@ struct ColliderState {
     Vector3 builtScale = Vector3::one();
     uint64_t seenStamp = 0;
     uint64_t movedAtSync = 0;  // the world's sync count when its transform last moved it
+    uint32_t watchKey = 0;     // its transform's key in the world's watch
     int layer = 0;
     bool trigger = false;
     float friction = 0.6f;
@@ -128,6 +130,7 @@ struct BodyState {
     Vector3 positionBeforeStep;  // centre of mass
     float sweepRadius = 0.0f;    // metres; 0 for a body without shapes
     uint64_t seenStamp = 0;
+    uint32_t watchKey = 0;  // its transform's key in the world's watch
     int depth = 0;
     uint32_t layers = 0;    // the layers of its colliders
     uint8_t hears = 0;      // the trigger calls heard by any of its solid colliders
@@ -200,6 +203,12 @@ struct ContactEvent {
     uint32_t pointCount = 0;
 };
 
+// What a watched transform carries: the sync visits these when it moves.
+struct PoseWatchers {
+    BodyState* body = nullptr;
+    std::vector<ColliderState*> colliders;
+};
+
 // The whole world: Bullet objects, our registries and the contact bookkeeping.
 struct WorldState {
     explicit WorldState(PhysicsWorld& owner);
@@ -214,6 +223,10 @@ struct WorldState {
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     std::vector<ColliderState*> colliders;  // registration order
+    // The transforms of bodies and colliders: the sync looks at the poses of those that moved.
+    TransformWatch moves;
+    std::vector<PoseWatchers> watchers;  // by watch key
+    uint64_t poseVisits = 0;             // poses the sync has looked at, for tests
     std::vector<BodyState*> bodies;
     std::vector<WheelState*> wheels;
     std::vector<JointState*> joints;
@@ -294,6 +307,16 @@ struct WorldState {
     // happened since the last sync).
     void SyncCollider(ColliderState& state, bool parentsMayHaveChanged = true);
     void SyncBody(BodyState& body);
+    // The halves of the two above: fields written by scene code (every record, each step),
+    // and the pose (records whose transform moved). True when the collider was rebuilt.
+    bool SyncColliderSettings(ColliderState& state);
+    void SyncColliderPose(ColliderState& state, bool parentsMayHaveChanged);
+    void RebuildCollider(ColliderState& state);
+    void SyncBodySettings(BodyState& body);
+    void SyncBodyPose(BodyState& body);
+    // Keys a record to its transform's watch (Add) and lets it go (Remove).
+    uint32_t WatchPose(Transform& transform);
+    void UnwatchPose(uint32_t key);
     void SyncAll();
     void SortBodies();  // parents before children, for the write-back
     void WriteBack();

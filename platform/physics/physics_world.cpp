@@ -223,6 +223,8 @@ void WorldState::AddCollider(Collider& collider) {
     state.controller = dynamic_cast<CharacterController*>(&collider) != nullptr;
     BuildShape(state);
     colliders.push_back(&state);
+    state.watchKey = WatchPose(collider.transform());
+    watchers[state.watchKey].colliders.push_back(&state);
     Attach(state);
 }
 
@@ -234,6 +236,8 @@ void WorldState::RemoveCollider(Collider& collider) {
     ArmWaitingEvents();
     Detach(state);
     colliders.erase(std::find(colliders.begin(), colliders.end(), &state));
+    std::erase(watchers[state.watchKey].colliders, &state);
+    UnwatchPose(state.watchKey);
     state.shape.reset();
     state.meshArray.reset();
     state.world = nullptr;
@@ -273,6 +277,8 @@ void WorldState::AddBody(Rigidbody& rigidbody) {
     body.body->setAngularVelocity(ToBt(body.angularVelocity));
     world.addRigidBody(body.body.get());
     body.seenStamp = rigidbody.transform().changeStamp();
+    body.watchKey = WatchPose(rigidbody.transform());
+    watchers[body.watchKey].body = &body;
     ReattachUnder(rigidbody.transform());
     RefreshJoints();
 }
@@ -290,6 +296,8 @@ void WorldState::RemoveBody(Rigidbody& rigidbody) {
     RefreshJoints();
     world.removeRigidBody(body.body.get());
     bodies.erase(std::find(bodies.begin(), bodies.end(), &body));
+    watchers[body.watchKey].body = nullptr;
+    UnwatchPose(body.watchKey);
     ++wheelLinksVersion;
     std::vector<ColliderState*> moving = body.colliders;
     moving.insert(moving.end(), body.triggers.begin(), body.triggers.end());
@@ -710,6 +718,11 @@ void WorldState::PlaceObject(ColliderState& state) {
 // ---- Per-step synchronisation -----------------------------------------------------------
 
 void WorldState::SyncBody(BodyState& body) {
+    SyncBodySettings(body);
+    SyncBodyPose(body);
+}
+
+void WorldState::SyncBodySettings(BodyState& body) {
     Rigidbody& rigidbody = *body.owner;
     const bool kinematicChanged = rigidbody.isKinematic != body.isKinematic;
     const bool massChanged =
@@ -738,6 +751,11 @@ void WorldState::SyncBody(BodyState& body) {
         rigidbody.maxAngularVelocity = body.maxAngularVelocity;
         ApplyBodySettings(body);
     }
+}
+
+void WorldState::SyncBodyPose(BodyState& body) {
+    ++poseVisits;
+    Rigidbody& rigidbody = *body.owner;
     const uint64_t stamp = rigidbody.transform().changeStamp();
     if (stamp != body.seenStamp) {
         body.seenStamp = stamp;
@@ -761,19 +779,23 @@ void WorldState::SortBodies() {
 }
 
 void WorldState::SyncCollider(ColliderState& state, bool parentsMayHaveChanged) {
+    if (!SyncColliderSettings(state)) {
+        SyncColliderPose(state, parentsMayHaveChanged);
+    }
+}
+
+void WorldState::RebuildCollider(ColliderState& state) {
+    Detach(state);
+    BuildShape(state);
+    Attach(state);
+}
+
+bool WorldState::SyncColliderSettings(ColliderState& state) {
     Collider& collider = *state.owner;
-    const uint64_t stamp = collider.transform().changeStamp();
-    const bool moved = stamp != state.seenStamp;
-    const bool rescaled = moved && AbsoluteScale(collider.transform()) != state.builtScale;
-    // A move may also be a new parent: the collider then belongs to another body (or none).
-    const bool rehomed = moved && parentsMayHaveChanged && !state.controller &&
-                         NearestBodyInWorld(collider, *this) != state.attached;
-    if (rescaled || rehomed || collider.gameObject().layer() != state.layer ||
-        collider.isTrigger != state.trigger || KeyOf(state) != state.key) {
-        Detach(state);
-        BuildShape(state);
-        Attach(state);
-        return;
+    if (collider.gameObject().layer() != state.layer || collider.isTrigger != state.trigger ||
+        KeyOf(state) != state.key) {
+        RebuildCollider(state);
+        return true;
     }
     if (collider.friction != state.friction || collider.bounciness != state.bounciness) {
         state.friction = collider.friction;
@@ -786,7 +808,22 @@ void WorldState::SyncCollider(ColliderState& state, bool parentsMayHaveChanged) 
             object->setRestitution(state.bounciness);
         }
     }
-    if (!moved) {
+    return false;
+}
+
+void WorldState::SyncColliderPose(ColliderState& state, bool parentsMayHaveChanged) {
+    ++poseVisits;
+    Collider& collider = *state.owner;
+    const uint64_t stamp = collider.transform().changeStamp();
+    if (stamp == state.seenStamp) {
+        return;
+    }
+    // A move may also be a new parent: the collider then belongs to another body (or none).
+    const bool rescaled = AbsoluteScale(collider.transform()) != state.builtScale;
+    const bool rehomed = parentsMayHaveChanged && !state.controller &&
+                         NearestBodyInWorld(collider, *this) != state.attached;
+    if (rescaled || rehomed) {
+        RebuildCollider(state);
         return;
     }
     state.seenStamp = stamp;
@@ -802,15 +839,36 @@ void WorldState::SyncCollider(ColliderState& state, bool parentsMayHaveChanged) 
     }
 }
 
-// Every record is visited, since scene code may have written a field, but a record that
-// neither moved nor changed costs a few comparisons. Syncing adds or removes no record, so
-// the lists are walked in place.
+uint32_t WorldState::WatchPose(Transform& transform) {
+    const uint32_t key = moves.Watch(transform);
+    if (key >= watchers.size()) {
+        watchers.resize(key + 1);
+    }
+    return key;
+}
+
+void WorldState::UnwatchPose(uint32_t key) {
+    const PoseWatchers& held = watchers[key];
+    if (!held.body && held.colliders.empty()) {
+        moves.Unwatch(key);
+    }
+}
+
+// Every record's fields are compared, since scene code may have written one; poses only of
+// what the watch saw move (a setter, a parent's move, re-parenting). Syncing adds or removes
+// no record, so the lists are walked in place.
 void WorldState::SyncAll() {
     ++syncCount;
     RefreshHearing();
-    syncingAll = true;
     for (BodyState* body : bodies) {
-        SyncBody(*body);
+        SyncBodySettings(*body);
+    }
+    const std::vector<uint32_t>& moved = moves.TakeMoved();
+    syncingAll = true;
+    for (uint32_t key : moved) {
+        if (BodyState* body = watchers[key].body) {
+            SyncBodyPose(*body);
+        }
     }
     syncingAll = false;
     if (bodiesUnsorted) {
@@ -821,7 +879,12 @@ void WorldState::SyncAll() {
     const uint64_t hierarchy = Transform::hierarchyVersion();
     const bool reparented = hierarchy != hierarchySeen;
     for (ColliderState* state : colliders) {
-        SyncCollider(*state, reparented);
+        SyncColliderSettings(*state);
+    }
+    for (uint32_t key : moved) {
+        for (ColliderState* state : watchers[key].colliders) {
+            SyncColliderPose(*state, reparented);
+        }
     }
     hierarchySeen = hierarchy;
 }
