@@ -574,6 +574,7 @@ void RegisterCityMaterials() {
 
 GameObject& BuildCity(engine::Scene& scene, const CityLayout& layout, const PropModels& props) {
     RegisterCityMaterials();
+    props.RegisterMaterials();
     return CityAssembler(scene, layout, props).Run();
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
-#include "platform/render/material.h"
 #include "platform/render/model_file.h"
 
 namespace city {
@@ -20,8 +19,7 @@ std::optional<PropModel> LoadPropModel(const std::string& path, const std::strin
         }
         const std::string name =
             "City " + prop + " " + (material->name.empty() ? std::to_string(i) : material->name);
-        engine::AssetLibrary<engine::Material>::Add(name, material);
-        model.parts.push_back({file->meshes[i], name});
+        model.parts.push_back({file->meshes[i], material, name});
     }
     if (model.parts.empty()) {
         engine::Log::Error("city: the model \"" + path + "\" has no mesh with a material");
@@ -52,6 +50,14 @@ PropModels PropModels::LoadShipped() {
 const PropModel* PropModels::Find(PropKind kind) const {
     const auto it = models_.find(kind);
     return it == models_.end() ? nullptr : &it->second;
+}
+
+void PropModels::RegisterMaterials() const {
+    for (const auto& [kind, model] : models_) {
+        for (const PropModel::Part& part : model.parts) {
+            engine::AssetLibrary<engine::Material>::Add(part.material, part.paint);
+        }
+    }
 }
 
 const PropModels& ShippedPropModels() {

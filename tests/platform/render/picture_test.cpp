@@ -285,9 +285,9 @@ TEST_F(RenderTest, MediumShadowsComeFromSmallCastersOnly) {
     camera->transform().SetPosition({0, 3, -6});
     camera->transform().LookAt(Vector3::zero());
     auto groundAt = [&](float x) {
-        const Texture& picture = *renderer->ReadPixels();
+        const std::shared_ptr<Texture> picture = renderer->ReadPixels();
         const Vector3 at = camera->WorldToScreenPoint({x, 0, 0}, kSize, kSize);
-        return picture.GetPixel(static_cast<int>(at.x), static_cast<int>(at.y));
+        return picture->GetPixel(static_cast<int>(at.x), static_cast<int>(at.y));
     };
     const Color shade(0.2f, 0.2f, 0.2f);  // the ambient light alone
     QualitySettings::SetQualityLevel(1);

@@ -11,6 +11,7 @@
 #include "platform/core/data_files.h"
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
 #include "world/city/city_builder.h"
 
 namespace {
@@ -35,8 +36,8 @@ struct ShippedCase {
 
 class ShippedPropTest : public ::testing::TestWithParam<ShippedCase> {};
 
-// Each shipped prop loads with its materials, fills the size the city gives it, standing on
-// the ground, and every triangle faces out as the engine's own shapes do.
+// Each shipped prop loads with a material for each part, fills the size the city gives it, standing
+// on the ground, and every triangle faces out as the engine's own shapes do.
 TEST_P(ShippedPropTest, LoadsStandingInItsBoxWithItsFacesOut) {
     const ShippedCase& c = GetParam();
     LogCapture log;
@@ -48,7 +49,7 @@ TEST_P(ShippedPropTest, LoadsStandingInItsBoxWithItsFacesOut) {
     Bounds all = model->parts.front().mesh->bounds();
     std::set<std::string> materials;
     for (const PropModel::Part& part : model->parts) {
-        ASSERT_NE(AssetLibrary<Material>::Find(part.material), nullptr) << part.material;
+        ASSERT_NE(part.paint, nullptr) << part.material;
         materials.insert(part.material);
         all.Encapsulate(part.mesh->bounds());
         for (size_t i = 0; i < part.mesh->triangles.size() / 3; ++i) {
@@ -101,7 +102,11 @@ TEST(PropModel, TheCityDrawsModelsWhereItHasThemAndItsOwnShapesElsewhere) {
         std::set<std::string> names;
         const Transform& drawings = *root.transform().Find("Drawings");
         for (int i = 0; i < drawings.childCount(); ++i) {
-            names.insert(drawings.GetChild(i)->gameObject().name());
+            const GameObject& drawing = drawings.GetChild(i)->gameObject();
+            // Only drawings that found their material by its name count.
+            if (drawing.GetComponent<MeshRenderer>()->sharedMaterial()) {
+                names.insert(drawing.name());
+            }
         }
         colliders = static_cast<int>(root.GetComponentsInChildren<Collider>().size());
         return names;
