@@ -325,21 +325,27 @@ Pane Straight(float s0, float s1) {
     return {s0, s1, s0, s1};
 }
 
+// A painted piece of the cabin's shell, with its dark lining inside, so the far side's pillars
+// hide what is behind them when seen through the near windows.
+void AddShell(MeshWriter& body, const Patch& piece, const Vector3& out) {
+    body.Add(piece, Cell(BodyCell::Paint), out);
+    body.Add(piece, Cell(BodyCell::Dark), out * -1.0f, 0.0f);
+}
+
 // A face of the cabin cut round its panes (all between t0 and t1 up the face): the frame in
 // paint, the panes in the glass mesh, so one sees into the cabin through them.
 void AddGlazedFace(MeshWriter& body, MeshWriter& glass, const Patch& face, const Vector3& out,
                    const std::vector<Pane>& panes, float t0, float t1) {
-    const int paint = Cell(BodyCell::Paint);
-    body.Add(face.Part(0.0f, 1.0f, 0.0f, t0, out, 0.0f), paint, out);
-    body.Add(face.Part(0.0f, 1.0f, t1, 1.0f, out, 0.0f), paint, out);
+    AddShell(body, face.Part(0.0f, 1.0f, 0.0f, t0, out, 0.0f), out);
+    AddShell(body, face.Part(0.0f, 1.0f, t1, 1.0f, out, 0.0f), out);
     float from = 0.0f, fromTop = 0.0f;
     for (const Pane& pane : panes) {
-        body.Add(face.Slice(from, pane.s0, fromTop, pane.s0Top, t0, t1), paint, out);
+        AddShell(body, face.Slice(from, pane.s0, fromTop, pane.s0Top, t0, t1), out);
         glass.Add(face.Slice(pane.s0, pane.s1, pane.s0Top, pane.s1Top, t0, t1), 0, out);
         from = pane.s1;
         fromTop = pane.s1Top;
     }
-    body.Add(face.Slice(from, 1.0f, fromTop, 1.0f, t0, t1), paint, out);
+    AddShell(body, face.Slice(from, 1.0f, fromTop, 1.0f, t0, t1), out);
 }
 
 // How far up the cabin's sides their windows reach, from 0 (belt line) to 1 (roof).
@@ -381,7 +387,7 @@ void AddCabin(MeshWriter& body, MeshWriter& glass, const CarShape& shape, const 
     body.Add(faces[kTop], Cell(BodyCell::Dark), Vector3(0, -1, 0));
     AddGlazedFace(body, glass, faces[kFront], out(kFront), {Straight(0.06f, 0.94f)}, 0.06f, 0.92f);
     if (shape.cargoTop > shape.waist) {
-        body.Add(cabin, kBack, Cell(BodyCell::Paint));
+        AddShell(body, faces[kBack], out(kBack));
     } else {
         AddGlazedFace(body, glass, faces[kBack], out(kBack), {Straight(0.08f, 0.92f)}, 0.1f, 0.88f);
     }
