@@ -103,6 +103,9 @@ struct RemoveRefused : btOverlapCallback {
 
 // Metres of room around a moving static collider's broadphase box.
 constexpr float kMovingStaticRoom = 0.25f;
+// The same for what moves while awake (animated bones and their triggers, controllers): an
+// animated limb swings faster than an agent walks.
+constexpr float kAwakeRoom = 0.5f;
 
 bool BoxInside(const btVector3& low, const btVector3& high, const btVector3& outerLow,
                const btVector3& outerHigh) {
@@ -608,7 +611,7 @@ void WorldState::PlaceAwakeObject(btCollisionObject& object) {
     high += threshold;
     const btDbvtVolume& leaf = proxy->leaf->volume;
     if (!BoxInside(low, high, leaf.Mins(), leaf.Maxs())) {
-        const btVector3 room(kMovingStaticRoom, kMovingStaticRoom, kMovingStaticRoom);
+        const btVector3 room(kAwakeRoom, kAwakeRoom, kAwakeRoom);
         broadphase.setAabb(proxy, low - room, high + room, &dispatcher);
     }
     broadphase.setAabb(proxy, low, high, &dispatcher);
