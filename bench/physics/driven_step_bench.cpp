@@ -6,9 +6,10 @@
 // navigation moves every frame. In the floor they are kinematic objects that meet only the
 // cars, as ours do.
 //
-// Measured (release, loaded 15-core machine, three runs): ours 0.21-0.25 ms, floor
-// 0.17-0.19 ms, ratio 1.27-1.28; of ours, wheels 142 us, Bullet 35 us, sync 27 us, contact
-// delivery 0.2 us.
+// Measured (release, loaded 15-core machine, load 22-26, three runs): ours 0.16-0.23 ms, floor
+// 0.13-0.18 ms, ratio 1.25-1.27 (1.25-1.30 before the sync followed moved transforms only); of
+// ours, wheels 108-146 us, Bullet 26-37 us, sync 18-30 us, contact delivery 0.1-0.3 us. Nearly
+// everything here moves every step (walkers and cars), so the sync's saving shows in the city.
 #include <benchmark/benchmark.h>
 
 #include <array>
