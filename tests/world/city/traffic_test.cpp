@@ -103,7 +103,7 @@ TEST_F(TrafficTest, StopsForWhatIsInTheLaneAndGoesOnWhenItLeaves) {
     EXPECT_GT(Speed(*driver), 2.0f);
 }
 
-// Pedestrians carry no collider; the traffic still stops for them.
+// A pedestrian without a collider of its own: the traffic still stops for it.
 TEST_F(TrafficTest, StopsForAPedestrianInTheLane) {
     const int lane = InnerLane();
     TrafficDriver* driver = traffic->SpawnOn(lane);
