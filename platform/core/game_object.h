@@ -190,6 +190,7 @@ class GameObject : public Object {
     bool persistent_ = false;
     bool destroyed_ = false;
     bool creationDeferred_ = false;
+    bool beingReplaced_ = false;  // a root of the scene a load is replacing, while it builds
     uint8_t contactCalls_ = 0;
     uint64_t componentsVersion_ = 0;
     Transform* transform_ = nullptr;

@@ -146,10 +146,30 @@ std::vector<GameObject*> Scene::RootObjects() const {
     return roots;
 }
 
+void Scene::MarkReplaced(const std::vector<Handle<GameObject>>& roots, bool replaced) {
+    for (const Handle<GameObject>& root : roots) {
+        if (GameObject* alive = root.get()) {
+            alive->beingReplaced_ = replaced;
+        }
+    }
+    replacing_ = replaced;
+}
+
+bool Scene::BeingReplaced(const GameObject& object) const {
+    if (!replacing_) {
+        return false;
+    }
+    const Transform* root = &object.transform();
+    while (root->parent()) {
+        root = root->parent();
+    }
+    return root->gameObject().beingReplaced_;
+}
+
 GameObject* Scene::Find(std::string_view nameOrPath) const {
     const size_t slash = nameOrPath.find('/');
     for (const auto& object : objects_) {
-        if (object->destroyed_ || !object->activeInHierarchy()) {
+        if (object->destroyed_ || !object->activeInHierarchy() || BeingReplaced(*object)) {
             continue;
         }
         if (slash == std::string_view::npos) {
@@ -168,7 +188,8 @@ GameObject* Scene::Find(std::string_view nameOrPath) const {
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {
     for (const auto& object : objects_) {
-        if (!object->destroyed_ && object->activeInHierarchy() && object->CompareTag(tag)) {
+        if (!object->destroyed_ && object->activeInHierarchy() && !BeingReplaced(*object) &&
+            object->CompareTag(tag)) {
             return object.get();
         }
     }
@@ -178,7 +199,8 @@ GameObject* Scene::FindWithTag(std::string_view tag) const {
 std::vector<GameObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> found;
     for (const auto& object : objects_) {
-        if (!object->destroyed_ && object->activeInHierarchy() && object->CompareTag(tag)) {
+        if (!object->destroyed_ && object->activeInHierarchy() && !BeingReplaced(*object) &&
+            object->CompareTag(tag)) {
             found.push_back(object.get());
         }
     }
@@ -571,7 +593,15 @@ bool Scene::ApplySceneLoad(int buildIndex) {
         }
     }
     BeginDeferredCreation();
-    const bool built = it->second(*this);
+    MarkReplaced(previous, true);
+    bool built = false;
+    try {
+        built = it->second(*this);
+    } catch (...) {
+        MarkReplaced(previous, false);
+        throw;
+    }
+    MarkReplaced(previous, false);
     if (!built) {
         EndDeferredCreation(false);
         Log::Error("scene " + std::to_string(buildIndex) + " was refused; keeping the current one");

@@ -61,7 +61,9 @@ class Scene {
     // Live objects in creation order.
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     std::vector<GameObject*> RootObjects() const;
-    // Search active objects: by name, or a '/'-separated path from a root.
+    // Search active objects: by name, or a '/'-separated path from a root. While a scene load
+    // builds its scene, the objects of the scene it replaces are not found, so the builder
+    // finds its own.
     GameObject* Find(std::string_view nameOrPath) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
@@ -191,6 +193,8 @@ class Scene {
         double dueTime;
     };
 
+    void MarkReplaced(const std::vector<Handle<GameObject>>& roots, bool replaced);
+    bool BeingReplaced(const GameObject& object) const;
     void Register(GameObject& object);
     void Register(Component& component);
     template <class T>
@@ -250,6 +254,7 @@ class Scene {
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<Handle<GameObject>> deferredObjects_;
     int deferDepth_ = 0;
+    bool replacing_ = false;  // a load is building the scene that replaces the current one
     int creatingLoadedObjects_ = 0;
     uint64_t nextCallOrder_ = 1;
     RoutineId nextRoutineId_ = 1;

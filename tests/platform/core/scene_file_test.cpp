@@ -273,6 +273,40 @@ TEST_F(SceneFileTest, SceneLoadByBuildIndexReplacesObjectsAtTheEndOfTheFrame) {
     EXPECT_TRUE(log.Contains("scene 8 was refused"));
 }
 
+// Both scenes have a "Canvas" with a "Hud" tag: the builder finds its own, by name, by path
+// and by tag, while the scene it replaces still exists; the kept object stays findable.
+TEST_F(SceneFileTest, ABuilderFindsItsOwnObjectsNotThoseOfTheSceneItReplaces) {
+    GameObject* foundByName = nullptr;
+    GameObject* foundByPath = nullptr;
+    GameObject* foundByTag = nullptr;
+    size_t taggedCount = 0;
+    bool keptFound = false;
+    SceneList::Register(9, [&](Scene& target) {
+        const bool loaded =
+            SceneFile::Load(target, Json::parse(R"({"objects": [{"name": "Canvas", "tag": "Hud",
+                                         "children": [{"name": "Button"}]}]})"),
+                            "nine");
+        foundByName = target.Find("Canvas");
+        foundByPath = target.Find("Canvas/Button");
+        foundByTag = target.FindWithTag("Hud");
+        taggedCount = target.FindObjectsWithTag("Hud").size();
+        keptFound = target.Find("Kept") != nullptr;
+        return loaded;
+    });
+    GameObject& old = scene.CreateObject("Canvas");
+    old.SetTag("Hud");
+    scene.CreateObject("Button", &old.transform());
+    scene.CreateObject("Kept").DontDestroyOnLoad();
+    ASSERT_TRUE(scene.LoadSceneNow(9));
+    ASSERT_NE(foundByName, nullptr);
+    EXPECT_EQ(foundByName, scene.Find("Canvas"));
+    EXPECT_EQ(foundByPath, scene.Find("Canvas/Button"));
+    EXPECT_EQ(foundByTag, foundByName);
+    EXPECT_EQ(taggedCount, 1u);
+    EXPECT_TRUE(keptFound);
+    EXPECT_EQ(scene.Find("Canvas")->transform().childCount(), 1);
+}
+
 TEST_F(SceneFileTest, InspectorReadsAndWritesFields) {
     GameObject& object = scene.CreateObject("A");
     Holder& holder = object.AddComponent<Holder>();
