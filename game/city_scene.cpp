@@ -11,6 +11,7 @@
 #include "game/combat/agent_damage.h"
 #include "game/combat/player_combat.h"
 #include "game/combat/player_figure_look.h"
+#include "game/debug/ai_debugger.h"
 #include "platform/core/core.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/template.h"
@@ -241,6 +242,7 @@ bool BuildCityScene(engine::Scene& scene) {
     AddCityCombat(scene, layout);
     AddTraffic(scene, layout);
     ShowStreetsOnTheMinimap(scene, layout);
+    AddAiDebugger(scene, scene.Find("Canvas"));
     return true;
 }
 

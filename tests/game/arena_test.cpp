@@ -40,6 +40,7 @@ namespace {
 using engine::Vector3;
 using State = TarvixAI::State;
 constexpr int kArena = 4;
+constexpr int kCityScene = 1;
 constexpr int kAiSamples = 5;
 
 // The arena as the game loads it, headless, seeded, at fixed 1/60 s frames.
@@ -244,26 +245,30 @@ std::vector<const engine::Widget*> HudControls(engine::Scene& scene) {
     return controls;
 }
 
+// In the arena and in the city, each with its own HUD.
 TEST_F(ArenaTest, TheDebuggerToggleIsRoundAndClearOfEveryHudControlOnEachScreenShape) {
-    ASSERT_TRUE(scene.LoadSceneNow(kArena));
-    Seconds(1.0f / 60.0f);
-    const auto* toggle = scene.Find("Canvas/AiDebuggerButton")->GetComponent<engine::Button>();
-    const auto* jump = scene.Find("Canvas/PlayerUI/JumpButton")->GetComponent<engine::Button>();
-    EXPECT_EQ(toggle->texture, jump->texture) << "drawn as the HUD's round buttons";
-    EXPECT_EQ(toggle->highlight, jump->highlight);
-    const std::vector<const engine::Widget*> controls = HudControls(scene);
-    EXPECT_GT(controls.size(), 20u);
-    for (const auto& [width, height] : {std::pair{1280, 720}, {1170, 540}, {1024, 768}}) {
-        const engine::Rect a = toggle->ScreenRect(width, height);
-        EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= width && a.y + a.height <= height)
-            << width << "x" << height;
-        EXPECT_FLOAT_EQ(a.width, a.height);
-        for (const engine::Widget* control : controls) {
-            const engine::Rect b = control->ScreenRect(width, height);
-            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
-                               a.y + a.height <= b.y || b.y + b.height <= a.y;
-            EXPECT_TRUE(apart) << width << "x" << height << ": the toggle overlaps "
-                               << control->gameObject().name();
+    for (const int sceneIndex : {kArena, kCityScene}) {
+        SCOPED_TRACE(SceneName(sceneIndex));
+        ASSERT_TRUE(scene.LoadSceneNow(sceneIndex));
+        Seconds(1.0f / 60.0f);
+        const auto* toggle = scene.Find("Canvas/AiDebuggerButton")->GetComponent<engine::Button>();
+        const auto* jump = scene.Find("Canvas/PlayerUI/JumpButton")->GetComponent<engine::Button>();
+        EXPECT_EQ(toggle->texture, jump->texture) << "drawn as the HUD's round buttons";
+        EXPECT_EQ(toggle->highlight, jump->highlight);
+        const std::vector<const engine::Widget*> controls = HudControls(scene);
+        EXPECT_GT(controls.size(), 20u);
+        for (const auto& [width, height] : {std::pair{1280, 720}, {1170, 540}, {1024, 768}}) {
+            const engine::Rect a = toggle->ScreenRect(width, height);
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= width && a.y + a.height <= height)
+                << width << "x" << height;
+            EXPECT_FLOAT_EQ(a.width, a.height);
+            for (const engine::Widget* control : controls) {
+                const engine::Rect b = control->ScreenRect(width, height);
+                const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
+                                   a.y + a.height <= b.y || b.y + b.height <= a.y;
+                EXPECT_TRUE(apart) << width << "x" << height << ": the toggle overlaps "
+                                   << control->gameObject().name();
+            }
         }
     }
 }

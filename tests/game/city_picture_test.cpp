@@ -12,10 +12,12 @@
 
 #include "ai/core/tarvix_ai.h"
 #include "game/city_scene.h"
+#include "game/debug/ai_debugger.h"
 #include "game/game_scenes.h"
 #include "platform/ads/ads.h"
 #include "platform/ads/house_advert_card.h"
 #include "platform/core/core.h"
+#include "platform/core/inspector.h"
 #include "platform/core/scene_file.h"
 #include "platform/input/input_devices.h"
 #include "platform/physics/character_controller.h"
@@ -381,5 +383,44 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CityHudPicture,
                          ::testing::Values(ScreenShape{1280, 720, "16x9"},
                                            ScreenShape{1170, 540, "19x9"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// F2 in the city: the agents' state labels appear over the street, and a click on one opens
+// that agent in the inspector.
+TEST_F(CityPicture, TheAiDebuggerShowsTheAgentsLabelsAndPicksOne) {
+    Seconds(1.0f);
+    const Color normal = game::AiDebugger::StateColor(TarvixAI::State::normal);
+    auto isNormal = [&](const Color& c) {
+        return std::abs(c.r - normal.r) < 0.1f && std::abs(c.g - normal.g) < 0.1f &&
+               std::abs(c.b - normal.b) < 0.1f;
+    };
+    const int before = Count(*Picture("city_debugger_off"), 0, kWidth, 0, kHeight, isNormal);
+    auto* input = scene->GetSystem<InputDevices>();
+    input->PressKey(KeyCode::F2);
+    Seconds(1.0f / 60.0f);
+    input->ReleaseKey(KeyCode::F2);
+    Seconds(0.3f);
+    const auto& debugger = *scene->FindObjectOfType<game::AiDebugger>();
+    ASSERT_TRUE(debugger.on);
+    auto picture = Picture("city_debugger");
+    EXPECT_GT(Count(*picture, 0, kWidth, 0, kHeight, isNormal), before + 200)
+        << "the labels of the agents in view";
+
+    const TextLabel* shown = nullptr;
+    for (const auto& label : debugger.agentLabels()) {
+        shown = !shown && label && label->isActiveAndEnabled() ? label.get() : shown;
+    }
+    ASSERT_NE(shown, nullptr) << "an agent in view has its label";
+    input->MoveMouse(shown->ScreenRect(kWidth, kHeight).center());
+    input->PressMouseButton(MouseButton::Left);
+    Seconds(1.0f / 60.0f);
+    input->ReleaseMouseButton(MouseButton::Left);
+    GameObject* picked = TakeInspectionRequest();
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(shown->text.rfind(picked->name() + "  ", 0), 0u) << shown->text;
+}
 
 }  // namespace
