@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "platform/core/scene_file.h"
 #include "platform/core/template.h"
 #include "platform/input/input.h"
+#include "platform/navigation/navigation.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
@@ -269,6 +271,27 @@ TEST_F(ArenaTest, TheDebuggerToggleIsRoundAndClearOfEveryHudControlOnEachScreenS
                 EXPECT_TRUE(apart) << width << "x" << height << ": the toggle overlaps "
                                    << control->gameObject().name();
             }
+        }
+    }
+}
+
+// An agent narrower than the mesh's bake radius picks points and judges arrivals for a
+// clearance the mesh does not keep; in every scene with agents the two agree.
+TEST_F(ArenaTest, AgentsWalkWithTheRadiusTheirMeshIsBakedFor) {
+    for (const int sceneIndex : {kArena, kCityScene, kAiSamples}) {
+        SCOPED_TRACE(SceneName(sceneIndex));
+        ASSERT_TRUE(scene.LoadSceneNow(sceneIndex));
+        Seconds(1.0f / 60.0f);
+        const auto& bakes = scene.GetSystem<engine::NavMeshWorld>()->agentTypes();
+        const std::vector<TarvixAI*> agents = scene.FindObjectsOfType<TarvixAI>();
+        ASSERT_FALSE(agents.empty());
+        for (const TarvixAI* agent : agents) {
+            const engine::NavMeshAgent& walker = *agent->navmeshAgent;
+            const auto bake = std::find_if(bakes.begin(), bakes.end(), [&](const auto& type) {
+                return type.agentTypeID == walker.agentTypeID;
+            });
+            ASSERT_NE(bake, bakes.end()) << agent->gameObject().name();
+            EXPECT_FLOAT_EQ(walker.radius, bake->agentRadius) << agent->gameObject().name();
         }
     }
 }
