@@ -11,14 +11,17 @@
 #include <string>
 
 #include "ai/core/tarvix_ai.h"
+#include "content/humanoid_outfits.h"
 #include "game/city_scene.h"
 #include "game/debug/ai_debugger.h"
 #include "game/game_scenes.h"
 #include "platform/ads/ads.h"
 #include "platform/ads/house_advert_card.h"
+#include "platform/animation/humanoid.h"
 #include "platform/core/core.h"
 #include "platform/core/inspector.h"
 #include "platform/core/scene_file.h"
+#include "platform/core/template.h"
 #include "platform/input/input_devices.h"
 #include "platform/physics/character_controller.h"
 #include "platform/render/camera.h"
@@ -34,6 +37,7 @@
 #include "world/build_settings.h"
 #include "world/city/city_layout.h"
 #include "world/pause_menu.h"
+#include "world/pedestrian.h"
 #include "world/settings.h"
 
 namespace {
@@ -421,6 +425,57 @@ TEST_F(CityPicture, TheAiDebuggerShowsTheAgentsLabelsAndPicksOne) {
     GameObject* picked = TakeInspectionRequest();
     ASSERT_NE(picked, nullptr);
     EXPECT_EQ(shown->text.rfind(picked->name() + "  ", 0), 0u) << shown->text;
+}
+
+}  // namespace
+
+namespace {
+
+bool IsCivilianYellow(const Color& c) {  // the yellow civilian's shirt, lit or in shade
+    return c.r > 0.35f && c.g > 0.75f * c.r && c.g < 0.95f * c.r && c.b < 0.45f * c.r;
+}
+
+// Pedestrians ahead on the pavement, on the mesh; one struck by a bullet falls: its shirt
+// leaves the standing figure's place and lies by the ground.
+TEST_F(CityPicture, PedestriansOnThePavementAndOneKnockedDown) {
+    const city::CityLayout layout = Layout();
+    Stand(layout.playerStart, layout.playerStartYaw);
+    Seconds(1.0f);
+    const Quaternion facing = Quaternion::Euler(0, layout.playerStartYaw, 0);
+    auto walker = Template::FromFile("templates/pedestrian.json");
+    std::vector<Pedestrian*> crowd;
+    for (const Vector3& offset :
+         {Vector3(1.5f, 0, 5), Vector3(1.2f, 0, 10), Vector3(-0.6f, 0, 16)}) {
+        GameObject* made = walker->Instantiate(*scene, layout.playerStart + facing * offset,
+                                               facing * Quaternion::Euler(0, 180, 0));
+        content::DressFigure(*made, content::Outfit::CivilianYellow);
+        crowd.push_back(made->GetComponent<Pedestrian>());
+    }
+    crowd.front()->walkSpeed = 0.0f;
+    Seconds(0.5f);
+    for (const Pedestrian* pedestrian : crowd) {
+        EXPECT_TRUE(pedestrian->onNavigationMesh());
+    }
+    const Transform& struck = crowd.front()->transform();
+    auto boxAround = [&](const Vector3& world, float half) {
+        const Vector3 at = Camera::main()->WorldToScreenPoint(world, width, height);
+        return Rect(at.x - half, at.y - half, 2 * half, 2 * half);
+    };
+    const Rect chest = boxAround(struck.position() + Vector3(0, 1.25f, 0), 25);
+    const auto standing = Picture("city_pedestrians");
+    const int shirtStanding = CountIn(*standing, chest, IsCivilianYellow);
+    EXPECT_GT(shirtStanding, 60) << "the shirt of the pedestrian ahead";
+
+    crowd.front()->TakePlayerHit(25.0f, Dravik::HitKind::Bullet, nullptr);
+    Seconds(2.0f);
+    ASSERT_TRUE(crowd.front()->down());
+    const Transform& hips = *struck.Find(Humanoid::BonePath(Humanoid::Hips));
+    EXPECT_LT(hips.position().y - struck.position().y, 0.5f) << "it lies on the ground";
+    const auto fallen = Picture("city_pedestrian_down");
+    EXPECT_LT(CountIn(*fallen, chest, IsCivilianYellow), shirtStanding / 3)
+        << "no longer standing there";
+    EXPECT_GT(CountIn(*fallen, boxAround(hips.position(), 40), IsCivilianYellow), 20)
+        << "the shirt by the ground";
 }
 
 }  // namespace
