@@ -90,9 +90,10 @@ TEST_F(AttackScenarioTest, ATargetWalkingPastThreeMeleeAgentsIsFoughtInTurnsThen
     }
     EXPECT_GE(std::count_if(attacks.begin(), attacks.end(), [](int n) { return n > 0; }), 2);
 
-    // Behind the wall: the agents lose it, search and calm down to alert.
+    // Away on the island, behind the wall and out of their reach: the agents lose it, search and
+    // calm down to alert.
     target.GetComponent<Legs>()->SetEnabled(false);
-    target.transform().SetPosition({12, 0, -12});
+    target.transform().SetPosition({35, 0, 0});
     std::vector<bool> searched(3, false);
     std::vector<bool> calmed(3, false);
     ASSERT_TRUE(RunUntil(
