@@ -28,7 +28,8 @@ TarvixAISpace::AttackStateBehaviour* AttackOf(const TarvixAI& agent) {
 void SoundBlow(engine::Scene& scene, const engine::Vector3& where, content::Sounds::Impact impact) {
     const content::Sounds::Clips variants = content::Sounds::Impacts(impact);
     engine::AudioMixer* mixer = scene.GetSystem<engine::AudioMixer>();
-    const int variant = mixer ? mixer->DrawVariant(static_cast<int>(variants.size())) : 0;
+    const int variant =
+        mixer ? mixer->DrawVariant(static_cast<int>(variants.size()), variants.front().get()) : 0;
     engine::PlayClipAtPoint(scene, variants[variant], where);
 }
 

@@ -265,12 +265,26 @@ void AudioMixer::KeepLoudest() {
     droppedVoices_ = static_cast<int>(candidates_.size()) - kept;
 }
 
-int AudioMixer::DrawVariant(int count) {
-    if (count < 1) {
+int AudioMixer::DrawVariant(int count, const void* family) {
+    if (count < 2) {
         return 0;
     }
     variantSequence_ = variantSequence_ * 1664525u + 1013904223u;
-    return static_cast<int>((variantSequence_ >> 8) % static_cast<uint32_t>(count));
+    int variant = static_cast<int>((variantSequence_ >> 8) % static_cast<uint32_t>(count));
+    if (!family) {
+        return variant;
+    }
+    auto last = std::find_if(lastVariants_.begin(), lastVariants_.end(),
+                             [family](const auto& entry) { return entry.first == family; });
+    if (last == lastVariants_.end()) {
+        lastVariants_.emplace_back(family, variant);
+        return variant;
+    }
+    if (variant == last->second) {
+        variant = (variant + 1) % count;
+    }
+    last->second = variant;
+    return variant;
 }
 
 void AudioMixer::RenderFrames(float* stereo, int frames) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -76,9 +77,10 @@ class AudioMixer : public System {
     // Voices gathered (to be mixed) at the last frame, and audible voices left out by the caps.
     int voiceCount() const;
     int droppedVoiceCount() const { return droppedVoices_; }
-    // A variant in [0, count) (0 when count < 1) from the mixer's own seeded sequence, so sound
-    // variety never shifts the game's random sequence.
-    int DrawVariant(int count);
+    // A variant in [0, count) (0 when count < 2, without a draw) from the mixer's own seeded
+    // sequence, so sound variety never shifts the game's random sequence. Draws for the same
+    // `family` (any key: a sound's first clip, say) never give the same variant twice running.
+    int DrawVariant(int count, const void* family = nullptr);
     // Without a device: mixes the next `frames` (>= 0) stereo frames of the voices gathered at
     // the last frame into `stereo` (interleaved left, right, 2 x frames floats), continuing
     // where the previous call ended. With a device it only writes silence.
@@ -112,6 +114,7 @@ class AudioMixer : public System {
     int voiceCount_ = 0;
     int droppedVoices_ = 0;
     uint32_t variantSequence_ = 0x2545F491u;
+    std::vector<std::pair<const void*, int>> lastVariants_;  // by family
     bool paused_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/core/field_codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/physics/collision.h"
 
 namespace engine {
 
@@ -36,7 +37,19 @@ void ImpactSounds::Describe(TypeBuilder<ImpactSounds>& t) {
         .Field("metalClips", &ImpactSounds::metalClips)
         .Field("volume", &ImpactSounds::volume)
         .Field("minDistance", &ImpactSounds::minDistance)
-        .Field("maxDistance", &ImpactSounds::maxDistance);
+        .Field("maxDistance", &ImpactSounds::maxDistance)
+        .Field("contactStrikes", &ImpactSounds::contactStrikes)
+        .Field("minContactSpeed", &ImpactSounds::minContactSpeed);
+}
+
+void ImpactSounds::OnCollisionBegin(const Collision& collision) {
+    if (contactsSounded_ >= contactStrikes || !collision.gameObject ||
+        !(collision.relativeVelocity.magnitude() >= minContactSpeed)) {
+        return;
+    }
+    ++contactsSounded_;
+    Play(*collision.gameObject,
+         collision.contacts.empty() ? transform().position() : collision.contacts.front().point);
 }
 
 AudioSource* ImpactSounds::Play(const GameObject& struck, const Vector3& point) {
@@ -59,7 +72,7 @@ AudioSource* ImpactSounds::Play(const GameObject& struck, const Vector3& point) 
     }
     AudioMixer* mixer = scene().GetSystem<AudioMixer>();
     const int count = static_cast<int>(variants->size());
-    const int variant = mixer ? mixer->DrawVariant(count) : 0;
+    const int variant = mixer ? mixer->DrawVariant(count, variants->front().get()) : 0;
     return PlayClipAtPoint(scene(), (*variants)[variant], point,
                            {volume, minDistance, maxDistance});
 }

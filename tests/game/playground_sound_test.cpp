@@ -100,6 +100,21 @@ TEST_F(PlaygroundSoundTest, ShotsSoundTheBodyTheCarOrTheWallTheyStrike) {
     }
 }
 
+TEST_F(PlaygroundSoundTest, CasingsPingAsTheyLandAtTheShootersFeet) {
+    TakeGun("PistolEntry");
+    Press("ShootButton");
+    Seconds(0.3f);
+    Release("ShootButton");
+    const Vector3 feet = Named("Player").transform().position();
+    std::set<std::string> heard;
+    for (int frame = 0; frame < 90; ++frame) {
+        Seconds(kFrame);
+        std::set<std::string> now = game_sound_test::OneShotsNear(scene, feet, 3.0f);
+        heard.insert(now.begin(), now.end());
+    }
+    EXPECT_EQ(heard, std::set<std::string>{"Shell"});
+}
+
 TEST_F(PlaygroundSoundTest, EachGunSoundsItsOwnShotAndTheListenerHearsIt) {
     for (const auto& [entry, shot] :
          {std::pair{"PistolEntry", "Pistol Shot"}, std::pair{"RifleEntry", "Rifle Shot"}}) {

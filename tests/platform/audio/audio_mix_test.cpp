@@ -202,6 +202,16 @@ TEST_F(MixerTest, VariantsComeFromTheMixersOwnSequenceAndLeaveTheGlobalOneAlone)
     }
     EXPECT_GT(*std::min_element(seen.begin(), seen.end()), 10);
     EXPECT_EQ(mixer->DrawVariant(0), 0);
+    // Within a family a variant never follows itself; another family's draws do not count.
+    const int family = 0;
+    const int otherFamily = 0;
+    int previous = mixer->DrawVariant(2, &family);
+    for (int i = 0; i < 20; ++i) {
+        mixer->DrawVariant(2, &otherFamily);
+        const int next = mixer->DrawVariant(2, &family);
+        EXPECT_NE(next, previous) << i;
+        previous = next;
+    }
     EXPECT_EQ(Random::Value(), before);
 }
 
