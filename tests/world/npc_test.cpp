@@ -324,14 +324,28 @@ TEST_F(PedestrianOnMeshTest, ABulletAPunchAndACarKnockItDown) {
     ASSERT_NE(car, nullptr) << (log.lines().empty() ? "" : log.lines()[0].text);
     Rigidbody& body = *car->GetComponent<Rigidbody>();
     car->GetComponent<Dravik::VehicleParkingBrake>()->SetEnabled(false);  // rolls freely
+    // The bullet's strike sounds from the body it hits.
+    bool heardBodyHit = false;
+    auto listen = [&] {
+        for (const auto& object : scene.objects()) {
+            const auto* source = object->GetComponent<AudioSource>();
+            heardBodyHit =
+                heardBodyHit ||
+                (object->name() == "One Shot" && source->clip->name().starts_with("Body Hit") &&
+                 Vector3::Distance(object->transform().position(), chest) < 0.6f);
+        }
+    };
     Frames(1);
+    listen();
     body.SetVelocity({0, 0, 10});
     float speedBefore = 0.0f;
     for (int frame = 0; frame < 120 && !struck.down(); ++frame) {
         speedBefore = body.velocity().magnitude();
         Frames(1);
+        listen();
     }
     Frames(1);
+    EXPECT_TRUE(heardBodyHit);
     EXPECT_TRUE(FallenAsRagdoll(shot));
     EXPECT_TRUE(FallenAsRagdoll(punched));
     EXPECT_TRUE(FallenAsRagdoll(struck));
