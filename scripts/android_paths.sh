@@ -11,7 +11,9 @@ log=build/android-paths.log
 build=build/android-paths
 SANDBOX_DEPS_LOG="$log" bash scripts/install-deps.sh android-paths
 echo "configuring (Android paths)"
-cmake --preset release -B "$build" -DSANDBOX_ANDROID_PATHS=ON -DSANDBOX_BENCH=OFF >>"$log" 2>&1
+# Unoptimised: these tests check code paths, not speed, and build in two thirds of the time.
+cmake --preset release -B "$build" -DSANDBOX_ANDROID_PATHS=ON -DSANDBOX_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Debug >>"$log" 2>&1
 echo "building (Android paths)"
 cmake --build "$build" -j "${SANDBOX_JOBS:-$(nproc)}" --target core_tests ui_tests render_tests input_tests \
     >>"$log" 2>&1 || { tail -n 30 "$log"; exit 1; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs exactly the Debian packages the build needs that are missing; safe to run again.
 #   scripts/install-deps.sh        what the game, the tests and the benchmarks need
-#   scripts/install-deps.sh fuzz   also clang and its libFuzzer runtime, for scripts/fuzz.sh
+#   scripts/install-deps.sh asan   also clang and its sanitizer and libFuzzer runtimes, for the
+#                                  sanitizer suite and scripts/fuzz.sh (fuzz: the same)
 #   scripts/install-deps.sh android-paths   also a JDK's jni.h, for scripts/android_paths.sh
 set -euo pipefail
 packages=(
@@ -12,12 +13,10 @@ packages=(
     libegl-mesa0 libgl1-mesa-dri xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev lld
 )
-if [ "${1:-}" = fuzz ]; then
-    packages+=(clang libclang-rt-14-dev)
-fi
-if [ "${1:-}" = android-paths ]; then
-    packages+=(openjdk-17-jdk-headless)
-fi
+case "${1:-}" in
+    asan | fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    android-paths) packages+=(openjdk-17-jdk-headless) ;;
+esac
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -23,7 +23,7 @@ step() {
     fi
 }
 
-SANDBOX_DEPS_LOG="$log" bash scripts/install-deps.sh
+SANDBOX_DEPS_LOG="$log" bash scripts/install-deps.sh "$preset"
 step "configuring ($preset)" cmake --preset "$preset"
 step "building ($preset)" cmake --build --preset "$preset" -j "${SANDBOX_JOBS:-$(nproc)}"
 echo "testing ($preset)"

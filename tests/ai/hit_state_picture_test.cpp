@@ -28,9 +28,9 @@ using engine::Color;
 using TarvixAISpace::HitStateBehaviour;
 using RagdollState = HitStateBehaviour::RagdollState;
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
-const Color kBody{0.2f, 0.75f, 0.3f, 1.0f};
+constexpr int kHitWidth = 400;
+constexpr int kHitHeight = 300;
+const Color kHitBody{0.2f, 0.75f, 0.3f, 1.0f};
 
 // The box around every saturated (body) pixel, in pixels.
 struct Extent {
@@ -57,7 +57,7 @@ Extent BodyExtent(const engine::Texture& picture) {
 class KnockOutPictureTest : public AiTest {
   protected:
     void SetUp() override {
-        renderer = AddPictureRenderer(scene, kWidth, kHeight);
+        renderer = AddPictureRenderer(scene, kHitWidth, kHitHeight);
         ASSERT_NE(renderer, nullptr);
         engine::RegisterPhysicsComponents();
         engine::RegisterNavigationComponents();
@@ -91,7 +91,7 @@ class KnockOutPictureTest : public AiTest {
         hit = &agent.hitStateBehaviour.As<HitStateBehaviour>().Require();
         hit->knockOutDuration = 1.0f;
         hit->ragdollToStandSpeed = 0.3f;
-        DressSkeleton(scene, *agent.hipBone, kBody);
+        DressSkeleton(scene, *agent.hipBone, kHitBody);
         return agent;
     }
 

@@ -9,6 +9,7 @@
 
 #include "tests/game/monkey.h"
 #include "tests/support/readable_param_name.h"
+#include "tests/support/sanitizers.h"
 #include "world/settings.h"
 
 namespace game {
@@ -25,11 +26,7 @@ using monkey::Monkey;
 // Events per scene, fewer under the sanitizers to keep the run to seconds;
 // SANDBOX_MONKEY_EVENTS sets it for a longer local run.
 int EventBudget() {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr int kDefault = 100;
-#else
-    constexpr int kDefault = 400;
-#endif
+    constexpr int kDefault = testsupport::kSanitized ? 100 : 400;
     const char* text = std::getenv("SANDBOX_MONKEY_EVENTS");
     const int events = text ? std::atoi(text) : 0;
     return events > 0 ? events : kDefault;

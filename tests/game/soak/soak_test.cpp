@@ -9,6 +9,7 @@
 #include "platform/animation/humanoid.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
+#include "tests/support/sanitizers.h"
 #include "world/pedestrian.h"
 
 namespace world_test {
@@ -16,11 +17,7 @@ namespace {
 
 using namespace engine;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kMinutes = 6;  // sanitizers run about ten times slower
-#else
-constexpr int kMinutes = 60;
-#endif
+constexpr int kMinutes = testsupport::kSanitized ? 6 : 60;  // sanitizers run ten times slower
 
 bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
