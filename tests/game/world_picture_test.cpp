@@ -8,6 +8,7 @@
 #include "platform/render/texture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/widget.h"
 #include "tests/world/world_fixture.h"
 #include "world/settings.h"
 
@@ -123,7 +124,12 @@ TEST_F(WorldPictureTest, MenuWithSettingsThenDialPadAndTheAdvertAfterASpawn) {
     Shot("menu_settings");
     EXPECT_TRUE(Near(Pixel(0.25f, 0.3f), Color(0.15f, 0.6f, 0.3f))) << "the green Play button";
     EXPECT_TRUE(Near(Pixel(0.9f, 0.6f), Color(0.07f, 0.09f, 0.14f), 0.08f)) << "the settings panel";
-    const Color fill = Pixel(0.73f, 0.437f);  // inside the draw-distance slider's fill
+    const Rect slider = At("Canvas/SettingsPanel/DrawDistanceSliderRow/DrawDistanceSlider")
+                            .GetComponent<Widget>()
+                            ->ScreenRect(kWidth, kHeight);
+    const Vector2 inFill = slider.min() + Vector2(slider.width * 0.6f, slider.height * 0.5f);
+    const Color fill =
+        renderer->ReadPixels()->GetPixel(static_cast<int>(inFill.x), static_cast<int>(inFill.y));
     EXPECT_TRUE(Near(fill, Color(0.3f, 0.6f, 1.0f), 0.08f))
         << fill.r << " " << fill.g << " " << fill.b;
 
