@@ -199,7 +199,8 @@ void AgentPathPrefetch::CastSightRays(Sight& sight, int thread) {
             ray.direction = aim - sight.eye;
             ray.length = aims.length;
             ray.layers = sight.layers;
-            rayQueries_->Cast(thread, ray.origin, ray.direction, ray.length, ray.candidates);
+            rayQueries_->Cast(thread, ray.origin, ray.direction, ray.length, ray.candidates,
+                              ray.layers);
         }
     }
 }
@@ -225,7 +226,7 @@ int AgentPathPrefetch::TakeSightRay(int slot, const engine::Vector3& origin,
             continue;
         }
         const int count =
-            engine::ParallelRayQueries::Resolve(physics_, ray.candidates, hits, capacity, layers);
+            engine::ParallelRayQueries::Resolve(physics_, ray.candidates, hits, capacity);
         if (count >= 0) {
             sight.nextRay = index + 1;
             ++raysTaken_;

@@ -15,10 +15,19 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
 
 GameObject::~GameObject() = default;
 
+namespace {
+uint64_t layerChanges = 0;
+}  // namespace
+
 void GameObject::SetLayer(int layer) {
-    if (layer >= 0 && layer < Layers::kCount) {
+    if (layer >= 0 && layer < Layers::kCount && layer != layer_) {
         layer_ = layer;
+        ++layerChanges;
     }
+}
+
+uint64_t GameObject::layersVersion() {
+    return layerChanges;
 }
 
 void GameObject::SetActive(bool active) {

@@ -26,6 +26,8 @@ class GameObject : public Object {
     int layer() const { return layer_; }
     // Layers outside [0, 31] are refused.
     void SetLayer(int layer);
+    // Counts the layer changes of every object so far (for results that depend on layers).
+    static uint64_t layersVersion();
 
     bool activeSelf() const { return activeSelf_; }
     // Active itself and every ancestor active.

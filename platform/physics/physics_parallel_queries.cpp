@@ -19,14 +19,19 @@ using detail::FromBt;
 using detail::ToBt;
 using detail::WorldState;
 
-// Notes every result Bullet reports, whatever it hits: the filters run later on the main
-// thread. Like the filtered all-hits cast it keeps the whole ray for every object.
+// Notes every result Bullet reports on an object the filter may accept: the collider's own
+// filter runs later on the main thread. Like the filtered all-hits cast it keeps the whole
+// ray for every object.
 struct GatherEveryHit : btCollisionWorld::RayResultCallback {
     RayCandidates& out;
-    explicit GatherEveryHit(RayCandidates& candidates) : out(candidates) {
+    const detail::QueryFilter& filter;
+    GatherEveryHit(RayCandidates& candidates, const detail::QueryFilter& f)
+        : out(candidates), filter(f) {
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     }
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.MayHit(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
                              bool normalInWorld) override {
         const btVector3 normal = normalInWorld
@@ -52,20 +57,23 @@ struct TestLeafShapes : btDbvt::ICollide {
     void Process(const btDbvtNode* leaf) override {
         auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!callback.needsCollision(proxy)) {
+            return;
+        }
         btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
                                         object->getWorldTransform(), callback);
     }
 };
 
-// The filtered all-hits cast's choice among the candidates, in the order Bullet met them:
-// the object's quick test, then the collider's filter and the collider holding the origin.
+// The filtered all-hits cast's choice among the candidates, in the order Bullet met them: the
+// collider's filter and the collider holding the origin (the object's quick test passed
+// when they were cast, and holds while no layer changes and the world stays as it was).
 void KeepAccepted(WorldState& state, const RayCandidates& candidates,
-                  const detail::QueryFilter& filter, std::vector<RaycastHit>& hits) {
+                  std::vector<RaycastHit>& hits) {
+    const detail::QueryFilter filter = detail::MakeFilter(
+        candidates.mask, candidates.triggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
     for (const RayCandidates::Met& met : candidates.met) {
         const auto* object = static_cast<const btCollisionObject*>(met.object);
-        if (!filter.MayHit(*object)) {
-            continue;
-        }
         ColliderState* collider = state.Resolve(object, met.part);
         if (!collider || !filter.Accepts(*collider) ||
             collider->owner->ContainsPoint(candidates.origin)) {
@@ -92,14 +100,18 @@ ParallelRayQueries::ParallelRayQueries(PhysicsWorld* world, int threads) : world
 ParallelRayQueries::~ParallelRayQueries() = default;
 
 void ParallelRayQueries::Cast(int thread, const Vector3& origin, const Vector3& direction,
-                              float maxDistance, RayCandidates& out) const {
+                              float maxDistance, RayCandidates& out, LayerMask mask,
+                              QueryTriggers triggers) const {
     const detail::Ray ray = detail::MakeRay(origin, direction, maxDistance);
     out.met.clear();
     out.origin = ray.origin;
     out.direction = ray.direction;
     out.length = ray.length;
     out.valid = ray.valid && world_;
+    out.mask = mask;
+    out.triggers = triggers == QueryTriggers::Collide;
     out.worldVersion = WorldVersion(world_);
+    out.layersVersion = GameObject::layersVersion();
     if (!out.valid) {
         return;
     }
@@ -118,7 +130,8 @@ void ParallelRayQueries::Cast(int thread, const Vector3& origin, const Vector3& 
         signs[axis] = inverse[axis] < 0;
     }
     const btScalar lambdaMax = unit.dot(to - from);
-    GatherEveryHit callback(out);
+    const detail::QueryFilter filter = detail::MakeFilter(mask, triggers);
+    GatherEveryHit callback(out, filter);
     TestLeafShapes leaves(fromFrame, toFrame, callback);
     btAlignedObjectArray<const btDbvtNode*>& stack = stacks_[thread]->nodes;
     const btVector3 noBox(0, 0, 0);
@@ -135,20 +148,20 @@ int ParallelRayQueries::RaycastNonAlloc(int thread, const Vector3& origin, const
         return 0;
     }
     RayCandidates& candidates = *rays_[thread];
-    Cast(thread, origin, direction, maxDistance, candidates);
+    Cast(thread, origin, direction, maxDistance, candidates, mask, triggers);
     std::vector<RaycastHit>& hits = hits_[thread];
     hits.clear();
     if (!candidates.valid) {
         return 0;
     }
-    KeepAccepted(world_->state(), candidates, detail::MakeFilter(mask, triggers), hits);
+    KeepAccepted(world_->state(), candidates, hits);
     return detail::CopyOut(hits, results, capacity);
 }
 
 int ParallelRayQueries::Resolve(PhysicsWorld* world, const RayCandidates& candidates,
-                                RaycastHit* results, int capacity, LayerMask mask,
-                                QueryTriggers triggers) {
-    if (WorldVersion(world) != candidates.worldVersion) {
+                                RaycastHit* results, int capacity) {
+    if (WorldVersion(world) != candidates.worldVersion ||
+        GameObject::layersVersion() != candidates.layersVersion) {
         return -1;
     }
     if (!world || !candidates.valid || !results || capacity <= 0) {
@@ -157,7 +170,7 @@ int ParallelRayQueries::Resolve(PhysicsWorld* world, const RayCandidates& candid
     WorldState& state = world->state();
     std::vector<RaycastHit>& hits = state.hitScratch;
     hits.clear();
-    KeepAccepted(state, candidates, detail::MakeFilter(mask, triggers), hits);
+    KeepAccepted(state, candidates, hits);
     return detail::CopyOut(hits, results, capacity);
 }
 

@@ -11,9 +11,10 @@ namespace engine {
 
 class PhysicsWorld;
 
-// What a ray met in the world's collision objects, before any filter: gathered on any
-// thread, filtered on the main thread. Reused from cast to cast without allocating once its
-// lists have grown.
+// What a ray met in the world's collision objects that its layer mask and trigger choice let
+// through, before the filters that may change while no object moves (the collider holding
+// the origin): gathered on any thread, filtered on the main thread. Reused from cast to cast
+// without allocating once its lists have grown.
 struct RayCandidates {
     struct Met {
         const void* object = nullptr;  // the world's own record, opaque here
@@ -25,7 +26,10 @@ struct RayCandidates {
     Vector3 direction;  // unit
     float length = 0.0f;
     bool valid = false;
-    uint64_t worldVersion = 0;  // ParallelRayQueries::WorldVersion when cast
+    LayerMask mask;
+    bool triggers = true;
+    uint64_t worldVersion = 0;   // ParallelRayQueries::WorldVersion when cast
+    uint64_t layersVersion = 0;  // GameObject::layersVersion when cast
     std::vector<Met> met;
 };
 
@@ -45,22 +49,22 @@ class ParallelRayQueries {
 
     int threadCount() const { return static_cast<int>(stacks_.size()); }
 
-    // Any thread, in a phase: what the ray of `maxDistance` metres meets, unfiltered.
+    // Any thread, in a phase: what the ray of `maxDistance` metres meets on the mask's layers.
     void Cast(int thread, const Vector3& origin, const Vector3& direction, float maxDistance,
-              RayCandidates& out) const;
+              RayCandidates& out, LayerMask mask = LayerMask::All(),
+              QueryTriggers triggers = QueryTriggers::Collide) const;
     // Any thread, in a phase: Physics::RaycastNonAlloc's result for the ray.
     int RaycastNonAlloc(int thread, const Vector3& origin, const Vector3& direction,
                         RaycastHit* results, int capacity, float maxDistance = Physics::kInfinity,
                         LayerMask mask = LayerMask::All(),
                         QueryTriggers triggers = QueryTriggers::Collide) const;
 
-    // Main thread: what Physics::RaycastNonAlloc would report now for the candidates' ray
-    // with this mask, or -1 when the world has changed since they were cast (cast again).
-    // The filters (layers, triggers, enabled, the collider holding the origin) read the
-    // scene as it is now.
+    // Main thread: what Physics::RaycastNonAlloc would report now for the candidates' ray,
+    // mask and trigger choice, or -1 when the world or any object's layer has changed since
+    // they were cast (cast again). The collider holding the origin is told apart as it
+    // stands now.
     static int Resolve(PhysicsWorld* world, const RayCandidates& candidates, RaycastHit* results,
-                       int capacity, LayerMask mask = LayerMask::All(),
-                       QueryTriggers triggers = QueryTriggers::Collide);
+                       int capacity);
     // Changes whenever anything a query can see changes in the world (0 without one).
     static uint64_t WorldVersion(PhysicsWorld* world);
 

@@ -122,36 +122,35 @@ TEST_F(ParallelQueryTest, RaysCastOnFourThreadsHitWhatTheMainThreadsRaysHit) {
     }
 }
 
-TEST_F(ParallelQueryTest, CandidatesResolveAsTheRayNowWouldUntilTheWorldChanges) {
+TEST_F(ParallelQueryTest, CandidatesResolveAsTheRayNowWouldUntilTheWorldOrALayerChanges) {
     ParallelRayQueries queries(&world, 1);
     RayCandidates candidates;
     const Vector3 origin(0, 1, -10);
-    queries.Cast(0, origin, Vector3::forward(), kInf, candidates);
     std::array<RaycastHit, 16> now{};
     std::array<RaycastHit, 16> resolved{};
 
-    // The filters read the scene as it is when resolving: a layer change counts at once.
-    GameObject& wall = *scene.Find("wall");
-    wall.SetLayer(kTriggers);
-    int expected = Physics::RaycastNonAlloc(origin, Vector3::forward(), now.data(), 16, kInf,
-                                            LayerMask::Of(kTriggers));
-    int count = ParallelRayQueries::Resolve(&world, candidates, resolved.data(), 16,
-                                            LayerMask::Of(kTriggers));
-    ExpectSameHits(now.data(), expected, resolved.data(), count, "after a layer change");
-    EXPECT_EQ(count, 2);
+    // Bullet still has the box round z = 0 where it was, but it now holds the ray's origin:
+    // the ray, cast now, leaves it out, and so do the candidates.
+    queries.Cast(0, origin, Vector3::forward(), kInf, candidates);
+    scene.Find("inside")->transform().SetPosition(origin);
+    const int expected = Physics::RaycastNonAlloc(origin, Vector3::forward(), now.data(), 16);
+    const int count = ParallelRayQueries::Resolve(&world, candidates, resolved.data(), 16);
+    EXPECT_EQ(expected, 2);  // the trigger and the wall
+    ExpectSameHits(now.data(), expected, resolved.data(), count, "origin held by a moved box");
 
-    // Anything Bullet would see differently makes them stale.
+    // Anything Bullet would see differently, and any layer change, makes them stale.
     struct Change {
         const char* label;
         std::function<void()> apply;
     };
     const std::vector<Change> changes = {
+        {"a layer change", [&] { scene.Find("wall")->SetLayer(kTriggers); }},
         {"a step", [&] { scene.Step(1.0f / 60.0f); }},
         {"a collider disabled",
          [&] { scene.Find("ball")->GetComponent<Collider>()->SetEnabled(false); }},
         {"a moved collider synced",
          [&] {
-             wall.transform().SetPosition({0, 1, 12});
+             scene.Find("wall")->transform().SetPosition({0, 1, 12});
              Physics::SyncTransforms();
          }},
         {"a collider added",
