@@ -5,13 +5,15 @@
 // random destinations, mesh moves, overlaps, sight rays and the collider points they aim at),
 // replayed alone on the same inputs in the same run.
 //
-// Last measured (medians of 3 runs, 15 cores under other builds at load 23 to 30):
-//   patrol, ratio_to_floor        100: 1.74   1,000: 1.48   4,000: 1.51
-//   patrol, us_per_agent_frame    100: 2.2    1,000: 3.8    4,000: 4.8
+// Last measured (medians of 3 runs, 15 cores under other builds at load 22 to 23):
+//   patrol, ratio_to_floor        100: 1.39   1,000: 1.55   4,000: 1.58
+//   patrol, us_per_agent_frame    100: 2.0    1,000: 2.5    4,000: 3.8
 //   allocations_per_agent_frame   0 at every count
-//   bytes_per_agent               3,622 (agent 1,752, animator 488, patrol 328, object 433)
-//   4,000 on threads (one run, load 24), ms_per_frame   none: 21.0  1: 20.0  4: 22.7  8: 24.8
-//                                        batch_ms_per_frame      1: 6.6   4: 5.3   8: 5.4
+//   bytes_per_agent               3,566 (agent 1,656, animator 488, patrol 328, object 433)
+//   4,000 on threads, pinned with taskset to as many cores (one run each, load 21 to 22),
+//     ms_per_frame         none: 14.4   1: 21.8   4: 19.7   8: 18.9
+//     batch_ms_per_frame             1: 8.7    4: 7.2    8: 6.3
+//     the batch serves 84 % of the path searches and 99 % of the sight rays it casts
 //   fighting, 1,000: ratio_to_floor 3.96; cover shooters, 300: ratio_to_floor 3.91
 #include <benchmark/benchmark.h>
 
@@ -657,10 +659,11 @@ BENCHMARK(BM_PatrollingAgents)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-// The patrol case's agents with their path searches batched on a job system: the argument
-// is the thread count (0: no job system, the sequential figure of the same run). The frames
-// are timed whole; paths_batched_share is the batch's searches per agent-frame, and
-// paths_taken_share those the agents took.
+// The patrol case's agents with their path searches and sight rays batched on a job system:
+// the argument is the thread count (0: no job system, the sequential figure of the same run).
+// The frames are timed whole; paths_batched_share is the batch's searches per agent-frame,
+// and paths_taken_share those the agents took; sight_rays_taken_share is the share of the
+// batch's sight rays that agents took.
 void BM_PatrollingAgentsOnThreads(benchmark::State& state) {
     const int agentCount = 4000;
     const int threads = static_cast<int>(state.range(0));
