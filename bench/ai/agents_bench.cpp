@@ -10,9 +10,9 @@
 //   patrol, us_per_agent_frame    100: 2.0    1,000: 2.5    4,000: 3.8
 //   allocations_per_agent_frame   0 at every count
 //   bytes_per_agent               3,566 (agent 1,656, animator 488, patrol 328, object 433)
-//   4,000 on threads, pinned with taskset to as many cores (one run each, load 21 to 22),
-//     ms_per_frame         none: 14.4   1: 21.8   4: 19.7   8: 18.9
-//     batch_ms_per_frame             1: 8.7    4: 7.2    8: 6.3
+//   4,000 on threads, pinned with taskset to as many cores (medians of 3, load 8 to 9.5),
+//     ms_per_frame         none: 14.8   1: 13.5   4: 11.1   8: 11.7
+//     batch_ms_per_frame             1: 5.7    4: 2.4    8: 2.3
 //     the batch serves 84 % of the path searches and 99 % of the sight rays it casts
 //   fighting, 1,000: ratio_to_floor 3.96; cover shooters, 300: ratio_to_floor 3.91
 #include <benchmark/benchmark.h>
