@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game/game_scenes.h"
-#include "platform/render/offscreen_context.h"
 #include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widget.h"
+#include "tests/game/game_scene_picture.h"
 #include "tests/game/screen_shape.h"
 #include "tests/world/world_fixture.h"
 #include "world/gr_cam_rotate.h"
@@ -31,29 +30,13 @@ bool RectsOverlap(const Rect& a, const Rect& b) {
 class MenuPicture : public ::testing::TestWithParam<ScreenShape> {
   protected:
     void SetUp() override {
-        std::string error;
-        static std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(error);
-        ASSERT_NE(context, nullptr) << "no OpenGL context for the menu pictures: " << error;
-        context->MakeCurrent();
-        TimeState::Get().Reset();
-        Random::Seed(7);
-        Log::SetStderrEnabled(false);
-        SceneFile::SetDataRoot(WORLD_DATA_DIR);
-        BuildSettings::Set(BuildSettings::Load());
-        scene = std::make_unique<Scene>();
-        game::InstallSystems(*scene, /*windowed=*/false);
-        game::RegisterScenes();
-        scene->GetSystem<InputDevices>()->SetScreenSize(width(), height());
-        renderer = &scene->AddSystem<RenderSystem>(width(), height());
-        ASSERT_TRUE(renderer->usable());
+        StartGameScenePicture(picture, width(), height());
+        scene = picture.scene.get();
+        renderer = picture.renderer;
         ASSERT_TRUE(scene->LoadSceneNow(0));
         scene->Run(2, kFrame);
     }
-    void TearDown() override {
-        scene.reset();
-        ads::Install(nullptr);
-        Log::SetStderrEnabled(true);
-    }
+    void TearDown() override { EndGameScenePicture(picture); }
     int width() const { return GetParam().width; }
     int height() const { return GetParam().height; }
     GameObject& At(const std::string& path) {
@@ -78,7 +61,8 @@ class MenuPicture : public ::testing::TestWithParam<ScreenShape> {
         return renderer->ReadPixels();
     }
 
-    std::unique_ptr<Scene> scene;
+    GameScenePicture picture;
+    Scene* scene = nullptr;
     RenderSystem* renderer = nullptr;
 };
 

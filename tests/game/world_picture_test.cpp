@@ -3,12 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "game/game_scenes.h"
-#include "platform/render/offscreen_context.h"
 #include "platform/render/texture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/widget.h"
+#include "tests/game/game_scene_picture.h"
 #include "tests/world/world_fixture.h"
 #include "world/settings.h"
 
@@ -24,28 +23,11 @@ class WorldPictureTest : public ::testing::Test {
     static constexpr int kHeight = 540;
 
     void SetUp() override {
-        std::string error;
-        static std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(error);
-        ASSERT_NE(context, nullptr) << "no OpenGL context for the world pictures: " << error;
-        context->MakeCurrent();
-        TimeState::Get().Reset();
-        Random::Seed(7);
-        Log::SetStderrEnabled(false);
-        SceneFile::SetDataRoot(WORLD_DATA_DIR);
-        BuildSettings::Set(BuildSettings::Load());
-        scene = std::make_unique<Scene>();
-        game::InstallSystems(*scene, /*windowed=*/false);
-        game::RegisterScenes();
-        scene->GetSystem<InputDevices>()->SetScreenSize(kWidth, kHeight);
-        renderer = &scene->AddSystem<RenderSystem>(kWidth, kHeight);
-        ASSERT_TRUE(renderer->usable());
-        scene->SetRendering(true);
+        StartGameScenePicture(picture, kWidth, kHeight);
+        scene = picture.scene.get();
+        renderer = picture.renderer;
     }
-    void TearDown() override {
-        scene.reset();
-        ads::Install(nullptr);
-        Log::SetStderrEnabled(true);
-    }
+    void TearDown() override { EndGameScenePicture(picture); }
 
     // Steps without drawing (drawing is slow in software); Shot draws one frame.
     void Seconds(float seconds) {
@@ -113,7 +95,8 @@ class WorldPictureTest : public ::testing::Test {
                std::abs(a.b - b.b) < tolerance;
     }
 
-    std::unique_ptr<Scene> scene;
+    GameScenePicture picture;
+    Scene* scene = nullptr;
     RenderSystem* renderer = nullptr;
 };
 
