@@ -35,9 +35,36 @@ void CarShape::Describe(engine::TypeBuilder<CarShape>& type) {
         .Field("frontWindowsOnly", &CarShape::frontWindowsOnly);
 }
 
+namespace {
+
+// Whether the outline can be built: finite, in order (floor below waist below roof, the roof
+// no longer than the cabin's base) and of a vehicle's size, so the face grids stay small.
+bool Buildable(const CarShape& s) {
+    constexpr float kLargest = 30.0f;  // metres
+    for (float value : {s.length, s.width, s.floor, s.waist, s.roof, s.cabinFront, s.cabinRear,
+                        s.roofFront, s.roofRear, s.cargoFront, s.cargoTop}) {
+        if (!std::isfinite(value) || std::fabs(value) > kLargest) {
+            return false;
+        }
+    }
+    const float front = s.length * 0.5f;
+    const auto within = [front](float z) { return z >= -front && z <= front; };
+    return s.length > 0.5f && s.width > 0.3f && s.floor < s.waist && s.waist < s.roof &&
+           s.cabinRear < s.cabinFront && s.roofRear <= s.roofFront && within(s.cabinFront) &&
+           within(s.cabinRear) && within(s.roofFront) && within(s.roofRear) && within(s.cargoFront);
+}
+
+}  // namespace
+
 void VehicleModel::Describe(engine::TypeBuilder<VehicleModel>& t) {
     t.Field("style", &VehicleModel::style)
-        .Field("shape", &VehicleModel::shape)
+        .Field("shape", &VehicleModel::shape,
+               [](const CarShape& shape) {
+                   return Buildable(shape)
+                              ? std::string()
+                              : std::string(
+                                    "the shape cannot be built (out of order or out of range)");
+               })
         .Field("paint", &VehicleModel::paint)
         .Field("cargo", &VehicleModel::cargo)
         .Field("Body", &VehicleModel::Body)
@@ -120,23 +147,6 @@ void Show(engine::MeshFilter& filter, const std::shared_ptr<Mesh>& mesh,
             renderer->SetSharedMaterial(material);
         }
     }
-}
-
-// Whether the outline can be built: finite, in order (floor below waist below roof, the roof
-// no longer than the cabin's base) and of a vehicle's size, so the face grids stay small.
-bool Buildable(const CarShape& s) {
-    constexpr float kLargest = 30.0f;  // metres
-    for (float value : {s.length, s.width, s.floor, s.waist, s.roof, s.cabinFront, s.cabinRear,
-                        s.roofFront, s.roofRear, s.cargoFront, s.cargoTop}) {
-        if (!std::isfinite(value) || std::fabs(value) > kLargest) {
-            return false;
-        }
-    }
-    const float front = s.length * 0.5f;
-    const auto within = [front](float z) { return z >= -front && z <= front; };
-    return s.length > 0.5f && s.width > 0.3f && s.floor < s.waist && s.waist < s.roof &&
-           s.cabinRear < s.cabinFront && s.roofRear <= s.roofFront && within(s.cabinFront) &&
-           within(s.cabinRear) && within(s.roofFront) && within(s.roofRear) && within(s.cargoFront);
 }
 
 }  // namespace
