@@ -4,7 +4,6 @@
 #include "ai/behaviours/cover_shooter_behaviour.h"
 #include "content/sounds.h"
 #include "game/combat/player_health.h"
-#include "platform/audio/audio_mixer.h"
 #include "platform/audio/impact_sounds.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/random.h"
@@ -26,11 +25,7 @@ TarvixAISpace::AttackStateBehaviour* AttackOf(const TarvixAI& agent) {
 
 // The blow heard where it lands on the player: a fist for a melee attack, a body hit for a shot.
 void SoundBlow(engine::Scene& scene, const engine::Vector3& where, content::Sounds::Impact impact) {
-    const content::Sounds::Clips variants = content::Sounds::Impacts(impact);
-    engine::AudioMixer* mixer = scene.GetSystem<engine::AudioMixer>();
-    const int variant =
-        mixer ? mixer->DrawVariant(static_cast<int>(variants.size()), variants.front().get()) : 0;
-    engine::PlayClipAtPoint(scene, variants[variant], where);
+    engine::PlayVariantAtPoint(scene, content::Sounds::Impacts(impact), where);
 }
 
 }  // namespace

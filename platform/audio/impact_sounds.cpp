@@ -31,6 +31,18 @@ AudioSource* PlayClipAtPoint(Scene& scene, std::shared_ptr<AudioClip> clip, cons
     return &source;
 }
 
+AudioSource* PlayVariantAtPoint(Scene& scene,
+                                const std::vector<std::shared_ptr<AudioClip>>& variants,
+                                const Vector3& point, const PointSound& how) {
+    if (variants.empty()) {
+        return nullptr;
+    }
+    AudioMixer* mixer = scene.GetSystem<AudioMixer>();
+    const int count = static_cast<int>(variants.size());
+    const int variant = mixer ? mixer->DrawVariant(count, variants.front().get()) : 0;
+    return PlayClipAtPoint(scene, variants[variant], point, how);
+}
+
 void ImpactSounds::Describe(TypeBuilder<ImpactSounds>& t) {
     t.Field("clips", &ImpactSounds::clips)
         .Field("bodyClips", &ImpactSounds::bodyClips)
@@ -67,14 +79,7 @@ AudioSource* ImpactSounds::Play(const GameObject& struck, const Vector3& point) 
     if (variants->empty()) {
         variants = &clips;
     }
-    if (variants->empty()) {
-        return nullptr;
-    }
-    AudioMixer* mixer = scene().GetSystem<AudioMixer>();
-    const int count = static_cast<int>(variants->size());
-    const int variant = mixer ? mixer->DrawVariant(count, variants->front().get()) : 0;
-    return PlayClipAtPoint(scene(), (*variants)[variant], point,
-                           {volume, minDistance, maxDistance});
+    return PlayVariantAtPoint(scene(), *variants, point, {volume, minDistance, maxDistance});
 }
 
 }  // namespace engine

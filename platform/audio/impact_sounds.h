@@ -26,6 +26,12 @@ struct PointSound {
 AudioSource* PlayClipAtPoint(Scene& scene, std::shared_ptr<AudioClip> clip, const Vector3& point,
                              const PointSound& how = {});
 
+// Plays one of `variants` at a world point as PlayClipAtPoint does, the variant drawn from the
+// scene's mixer (the first without one). Returns nullptr for an empty list.
+AudioSource* PlayVariantAtPoint(Scene& scene,
+                                const std::vector<std::shared_ptr<AudioClip>>& variants,
+                                const Vector3& point, const PointSound& how = {});
+
 // What its object sounds like when it strikes something: Play picks the list of the struck
 // object's SoundSurface (`bodyClips` for bodies, `metalClips` for metal, `clips` for anything
 // else and for a surface with an empty list) and plays one variant at the point of impact.
