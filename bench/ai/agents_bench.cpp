@@ -514,6 +514,20 @@ class QueryPlanner {
     std::array<engine::RaycastHit, 64> hits_;
 };
 
+std::vector<Vector3> AgentPositions(const std::vector<TarvixAI*>& agents) {
+    std::vector<Vector3> positions;
+    for (const TarvixAI* agent : agents) {
+        positions.push_back(agent->transform().position());
+    }
+    return positions;
+}
+
+void WarpAgents(const std::vector<TarvixAI*>& agents, const std::vector<Vector3>& positions) {
+    for (size_t i = 0; i < agents.size(); ++i) {
+        agents[i]->navmeshAgent->Warp(positions[i]);
+    }
+}
+
 // Replays one frame's calls; ray results are sorted as the agents sort them.
 void Replay(engine::NavMeshWorld& nav, const std::vector<Query>& queries, engine::NavMeshPath& path,
             std::array<engine::Collider*, 20>& found, std::array<engine::RaycastHit, 64>& hits) {
@@ -592,13 +606,13 @@ void BM_PatrollingAgents(benchmark::State& state) {
     QueryPlanner planner(city);
     std::vector<std::vector<Query>> recorded(kTimedFrames);
     std::vector<AgentSnapshot> before(agentCount);
-    std::vector<Vector3> standing(agentCount);
     engine::NavMeshPath path;
     std::array<engine::Collider*, 20> found{};
     std::array<engine::RaycastHit, 64> hits;
     planner.Begin(city.agents);
     testsupport::allocationCount = 0;
     for (auto _ : state) {
+        const std::vector<Vector3> standing = AgentPositions(city.agents);
         for (int frame = 0; frame < kTimedFrames; ++frame) {
             for (int i = 0; i < agentCount; ++i) {
                 before[i] = Snapshot(*city.agents[i]);
@@ -617,17 +631,17 @@ void BM_PatrollingAgents(benchmark::State& state) {
             calls += static_cast<double>(recorded[frame].size());
         }
 
-        for (int i = 0; i < agentCount; ++i) {
-            standing[i] = city.agents[i]->transform().position();
-        }
+        // The replayed moves start where the agents' frames started, over the same ground.
+        const std::vector<Vector3> walked = AgentPositions(city.agents);
+        WarpAgents(city.agents, standing);
         for (const std::vector<Query>& queries : recorded) {
             const auto started = std::chrono::steady_clock::now();
             FloorFrame(city, queries, path, found, hits);
             floorMs += Milliseconds(started);
         }
-        for (int i = 0; i < agentCount; ++i) {
-            city.agents[i]->navmeshAgent->Warp(standing[i]);
-            city.agents[i]->SetEnabled(false);
+        WarpAgents(city.agents, walked);
+        for (TarvixAI* agent : city.agents) {
+            agent->SetEnabled(false);
         }
         for (int frame = 0; frame < kTimedFrames; ++frame) {
             const auto started = std::chrono::steady_clock::now();
@@ -977,20 +991,6 @@ struct FloorTimes {
     double frames = 0.0;
     double calls = 0.0;
 };
-
-std::vector<Vector3> AgentPositions(const std::vector<TarvixAI*>& agents) {
-    std::vector<Vector3> positions;
-    for (const TarvixAI* agent : agents) {
-        positions.push_back(agent->transform().position());
-    }
-    return positions;
-}
-
-void WarpAgents(const std::vector<TarvixAI*>& agents, const std::vector<Vector3>& positions) {
-    for (size_t i = 0; i < agents.size(); ++i) {
-        agents[i]->navmeshAgent->Warp(positions[i]);
-    }
-}
 
 // As the patrol case: the course's frames stepped one by one, each agent's state taken by
 // `snapshot(index)` around them and turned into its platform calls by
