@@ -589,6 +589,10 @@ void Replay(engine::NavMeshWorld& nav, const std::vector<Query>& queries, engine
     city.scene.Step(kFrame);
 }
 
+// Frames per round of the patrol case: agent frames, their replay and the engine's frames
+// alternate in short rounds, so a drift in the machine's speed reaches all three alike.
+constexpr int kPatrolRoundFrames = 20;
+
 // The agents' frames are stepped one by one, their state snapshotted between frames (untimed)
 // and turned into the list of platform calls each frame made. Those calls are then replayed
 // alone for the floor, the agents put back where they stood, and the same scene stepped with
@@ -604,7 +608,7 @@ void BM_PatrollingAgents(benchmark::State& state) {
     double frames = 0.0;
     double calls = 0.0;
     QueryPlanner planner(city);
-    std::vector<std::vector<Query>> recorded(kTimedFrames);
+    std::vector<std::vector<Query>> recorded(kPatrolRoundFrames);
     std::vector<AgentSnapshot> before(agentCount);
     engine::NavMeshPath path;
     std::array<engine::Collider*, 20> found{};
@@ -613,7 +617,7 @@ void BM_PatrollingAgents(benchmark::State& state) {
     testsupport::allocationCount = 0;
     for (auto _ : state) {
         const std::vector<Vector3> standing = AgentPositions(city.agents);
-        for (int frame = 0; frame < kTimedFrames; ++frame) {
+        for (int frame = 0; frame < kPatrolRoundFrames; ++frame) {
             for (int i = 0; i < agentCount; ++i) {
                 before[i] = Snapshot(*city.agents[i]);
             }
@@ -643,7 +647,7 @@ void BM_PatrollingAgents(benchmark::State& state) {
         for (TarvixAI* agent : city.agents) {
             agent->SetEnabled(false);
         }
-        for (int frame = 0; frame < kTimedFrames; ++frame) {
+        for (int frame = 0; frame < kPatrolRoundFrames; ++frame) {
             const auto started = std::chrono::steady_clock::now();
             EngineFrame(city);
             engineMs += Milliseconds(started);
@@ -651,7 +655,7 @@ void BM_PatrollingAgents(benchmark::State& state) {
         for (TarvixAI* agent : city.agents) {
             agent->SetEnabled(true);
         }
-        frames += kTimedFrames;
+        frames += kPatrolRoundFrames;
     }
     state.counters["ms_per_frame"] = agentsMs / frames;
     state.counters["floor_ms_per_frame"] = floorMs / frames;
@@ -671,7 +675,7 @@ BENCHMARK(BM_PatrollingAgents)
     ->Arg(1000)
     ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(kTimedFrames * 2 / kPatrolRoundFrames);
 
 // The patrol case's agents with their path searches and sight rays batched on a job system:
 // the argument is the thread count (0: no job system, the sequential figure of the same run).
