@@ -267,6 +267,9 @@ struct WorldState {
     // Bumped by every change that a query can see (an object added, removed, moved, reshaped
     // or refiltered, a step): results cast at one value hold while it stays.
     uint64_t queryVersion = 1;
+    std::vector<btDbvtProxy*> pairPartners;  // see ListPairPartners
+    bool partnersListed = false;
+    int triggerControllers = 0;  // controllers' capsules that are triggers: never listed
     std::vector<const ColliderState*> enclosingScratch;  // what a controller's move starts in
     std::unique_ptr<btSphereShape> querySphere;
     std::unique_ptr<btCollisionObject> queryObject;
@@ -289,6 +292,13 @@ struct WorldState {
     void RebuildBody(BodyState& body);
     void UpdateMassProperties(BodyState& body);
     void PlaceObject(ColliderState& state);
+    void PlaceMovedStatic(ColliderState& state);
+    // Lists the proxies a moved solid collider without a body can pair with (simulated bodies
+    // and the triggers moving with bodies), when there are few enough; valid while the sync
+    // places moved colliders and nothing joins or leaves the broadphase.
+    void ListPairPartners();
+    // Adds the pairs of a proxy's leaf with the listed partners' leaves it overlaps.
+    void PairWithPartners(btDbvtProxy& proxy);
     void TeleportBody(BodyState& body);
     void PlaceAwakeObject(btCollisionObject& object);
     void ApplyBodySettings(BodyState& body);

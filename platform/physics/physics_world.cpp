@@ -106,6 +106,9 @@ constexpr float kMovingStaticRoom = 0.25f;
 // The same for what moves while awake (animated bones and their triggers, controllers): an
 // animated limb swings faster than an agent walks.
 constexpr float kAwakeRoom = 0.5f;
+// Beyond this many simulated bodies and moving triggers, a moved collider's pairs are searched
+// in the broadphase trees: testing every one would cost more.
+constexpr size_t kMostListedPartners = 64;
 
 bool BoxInside(const btVector3& low, const btVector3& high, const btVector3& outerLow,
                const btVector3& outerHigh) {
@@ -367,6 +370,7 @@ void WorldState::Attach(ColliderState& state) {
     PlaceObject(state);
     world.addCollisionObject(state.object.get(), btBroadphaseProxy::DefaultFilter,
                              btBroadphaseProxy::AllFilter);
+    triggerControllers += state.controller && state.trigger ? 1 : 0;
     if (state.attached) {
         BodyState& body = *state.attached->state_;
         body.triggers.push_back(&state);
@@ -385,6 +389,7 @@ void WorldState::Detach(ColliderState& state) {
     forget(previousContacts);
     forget(currentContacts);
     if (state.object) {
+        triggerControllers -= state.controller && state.trigger ? 1 : 0;
         world.removeCollisionObject(state.object.get());
         state.object.reset();
     }
@@ -702,20 +707,78 @@ void WorldState::PlaceObject(ColliderState& state) {
         PlaceAwakeObject(object);
         return;
     }
-    // A collider without a body that moves (an agent's capsule, walked every frame) gets a
-    // box with room around it, so that most moves leave the broadphase tree and its pairs
-    // alone. Queries and contacts test the shapes themselves, so the room changes no result.
+    PlaceMovedStatic(state);
+}
+
+// A collider without a body that moves (an agent's capsule, walked every frame) gets a leaf
+// with room around it, so that most moves leave the broadphase tree and its pairs alone.
+// Queries and contacts test the shapes themselves, so the room changes no result. Each move
+// also keeps the proxy among the broadphase's moving leaves: left alone for two steps, Bullet
+// would move it to its set of resting ones and back at the next move, two re-inserts more.
+void WorldState::PlaceMovedStatic(ColliderState& state) {
+    btCollisionObject& object = *state.object;
+    auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
     btVector3 low, high;
     state.shape->getAabb(object.getWorldTransform(), low, high);
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                               gContactBreakingThreshold);
     low -= threshold;
     high += threshold;
-    if (BoxInside(low, high, proxy->m_aabbMin, proxy->m_aabbMax)) {
+    const btDbvtVolume& leaf = proxy->leaf->volume;
+    const bool resting = proxy->stage == btDbvtBroadphase::STAGECOUNT;
+    if (resting || !BoxInside(low, high, leaf.Mins(), leaf.Maxs())) {
+        const btVector3 room(kMovingStaticRoom, kMovingStaticRoom, kMovingStaticRoom);
+        // A solid collider pairs only with simulated bodies and moving triggers: when those
+        // are listed, the new leaf is tested against them alone instead of both trees.
+        const bool partnersOnly = partnersListed && !state.trigger;
+        broadphase.m_deferedcollide = partnersOnly;
+        broadphase.setAabb(proxy, low - room, high + room, &dispatcher);
+        broadphase.m_deferedcollide = false;
+        if (partnersOnly) {
+            PairWithPartners(*proxy);
+        }
+    }
+    broadphase.setAabb(proxy, low, high, &dispatcher);
+}
+
+void WorldState::ListPairPartners() {
+    pairPartners.clear();
+    partnersListed = false;
+    if (triggerControllers > 0) {
         return;
     }
-    const btVector3 room(kMovingStaticRoom, kMovingStaticRoom, kMovingStaticRoom);
-    broadphase.setAabb(proxy, low - room, high + room, &dispatcher);
+    auto list = [this](btCollisionObject& object) {
+        if (btBroadphaseProxy* proxy = object.getBroadphaseHandle()) {
+            pairPartners.push_back(static_cast<btDbvtProxy*>(proxy));
+        }
+    };
+    for (const BodyState* body : bodies) {
+        if (!body->isKinematic && !body->colliders.empty()) {
+            list(*body->body);
+        }
+        for (ColliderState* trigger : body->triggers) {
+            list(*trigger->object);
+        }
+        if (pairPartners.size() > kMostListedPartners) {
+            return;
+        }
+    }
+    partnersListed = true;
+}
+
+void WorldState::PairWithPartners(btDbvtProxy& proxy) {
+    btOverlappingPairCache& pairs = *broadphase.getOverlappingPairCache();
+    for (btDbvtProxy* partner : pairPartners) {
+        if (Intersect(proxy.leaf->volume, partner->leaf->volume)) {
+            // Bullet's own tree search adds its pairs lower id first.
+            btDbvtProxy* first = &proxy;
+            btDbvtProxy* second = partner;
+            if (first->m_uniqueId > second->m_uniqueId) {
+                std::swap(first, second);
+            }
+            pairs.addOverlappingPair(first, second);
+        }
+    }
 }
 
 // ---- Per-step synchronisation -----------------------------------------------------------
@@ -788,6 +851,7 @@ void WorldState::SyncCollider(ColliderState& state, bool parentsMayHaveChanged) 
 }
 
 void WorldState::RebuildCollider(ColliderState& state) {
+    partnersListed = false;  // the list may name proxies about to go
     Detach(state);
     BuildShape(state);
     Attach(state);
@@ -884,11 +948,13 @@ void WorldState::SyncAll() {
     for (ColliderState* state : colliders) {
         SyncColliderSettings(*state);
     }
+    ListPairPartners();
     for (uint32_t key : moved) {
         for (ColliderState* state : watchers[key].colliders) {
             SyncColliderPose(*state, reparented);
         }
     }
+    partnersListed = false;
     hierarchySeen = hierarchy;
 }
 
