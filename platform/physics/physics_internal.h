@@ -237,6 +237,7 @@ struct WorldState {
     Scene* stepScene = nullptr;     // the scene whose fixed step is running
     uint64_t hierarchySeen = 0;     // Transform::hierarchyVersion() at the last full sync
     uint64_t contactCallsSeen = 0;  // GameObject::contactCallsVersion() at the last sync
+    uint64_t layersSeen = 0;        // GameObject::layersVersion() at the last full sync
     bool syncingAll = false;        // bodies are re-sorted after the sync's walk, not during it
     bool bodiesUnsorted = false;
     // Bumped when a body or wheel joins or leaves: the wheels' bodies are then found again.
@@ -269,6 +270,8 @@ struct WorldState {
     uint64_t queryVersion = 1;
     std::vector<btDbvtProxy*> pairPartners;  // see ListPairPartners
     bool partnersListed = false;
+    // Colliders in the world that hear trigger calls (those of trigger pairs no other can hear).
+    std::vector<const ColliderState*> hearingColliders;
     int triggerControllers = 0;  // controllers' capsules that are triggers: never listed
     std::vector<const ColliderState*> enclosingScratch;  // what a controller's move starts in
     std::unique_ptr<btSphereShape> querySphere;
@@ -297,8 +300,14 @@ struct WorldState {
     // and the triggers moving with bodies), when there are few enough; valid while the sync
     // places moved colliders and nothing joins or leaves the broadphase.
     void ListPairPartners();
-    // Adds the pairs of a proxy's leaf with the listed partners' leaves it overlaps.
-    void PairWithPartners(btDbvtProxy& proxy);
+    // Where a moved leaf's new pairs are looked for: Bullet's search of both trees, or only
+    // the leaves of the listed partners or of what hears trigger calls.
+    enum class PairSearch { Trees, Partners, Hearing };
+    PairSearch SearchFor(const ColliderState& state) const;
+    // Gives a proxy a leaf `room` metres around the box and adds the pairs it then has.
+    void MoveLeaf(btDbvtProxy& proxy, const btVector3& low, const btVector3& high, float room,
+                  PairSearch search);
+    void PairIfOverlapping(btDbvtProxy& a, btDbvtProxy& b);
     void TeleportBody(BodyState& body);
     void PlaceAwakeObject(btCollisionObject& object);
     void ApplyBodySettings(BodyState& body);
@@ -319,7 +328,9 @@ struct WorldState {
     void SyncBody(BodyState& body);
     // The halves of the two above: fields written by scene code (every record, each step),
     // and the pose (records whose transform moved). True when the collider was rebuilt.
-    bool SyncColliderSettings(ColliderState& state);
+    // `layersMayHaveChanged` false skips the layer (no object's layer changed since the last
+    // full sync).
+    bool SyncColliderSettings(ColliderState& state, bool layersMayHaveChanged = true);
     void SyncColliderPose(ColliderState& state, bool parentsMayHaveChanged);
     void RebuildCollider(ColliderState& state);
     void SyncBodySettings(BodyState& body);

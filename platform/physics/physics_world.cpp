@@ -340,6 +340,9 @@ void WorldState::Attach(ColliderState& state) {
     state.bounciness = collider.bounciness;
     state.attached = state.controller ? nullptr : NearestBodyInWorld(collider, *this);
     state.hears = CallsHeardBy(collider) & kTriggerCalls;
+    if (state.hears) {
+        hearingColliders.push_back(&state);
+    }
     state.seenStamp = collider.transform().changeStamp();
     if (state.attached && !state.trigger) {
         BodyState& body = *state.attached->state_;
@@ -388,6 +391,7 @@ void WorldState::Detach(ColliderState& state) {
     };
     forget(previousContacts);
     forget(currentContacts);
+    std::erase(hearingColliders, &state);
     if (state.object) {
         triggerControllers -= state.controller && state.trigger ? 1 : 0;
         world.removeCollisionObject(state.object.get());
@@ -616,10 +620,56 @@ void WorldState::PlaceAwakeObject(btCollisionObject& object) {
     high += threshold;
     const btDbvtVolume& leaf = proxy->leaf->volume;
     if (!BoxInside(low, high, leaf.Mins(), leaf.Maxs())) {
-        const btVector3 room(kAwakeRoom, kAwakeRoom, kAwakeRoom);
-        broadphase.setAabb(proxy, low - room, high + room, &dispatcher);
+        const auto* state = object.getUserIndex() == kColliderObject
+                                ? static_cast<const ColliderState*>(object.getUserPointer())
+                                : nullptr;
+        MoveLeaf(*proxy, low, high, kAwakeRoom, state ? SearchFor(*state) : PairSearch::Trees);
     }
     broadphase.setAabb(proxy, low, high, &dispatcher);
+}
+
+// What the filter lets a collider's own object pair with, and so where its moved leaf's new
+// pairs are looked for.
+WorldState::PairSearch WorldState::SearchFor(const ColliderState& state) const {
+    if (state.trigger) {
+        // A trigger nobody hears on its side pairs only with what hears trigger calls.
+        return !state.hears && hearingColliders.size() <= kMostListedPartners ? PairSearch::Hearing
+                                                                              : PairSearch::Trees;
+    }
+    // A solid collider without a body pairs only with simulated bodies and moving triggers.
+    return !state.Movable() && partnersListed ? PairSearch::Partners : PairSearch::Trees;
+}
+
+void WorldState::MoveLeaf(btDbvtProxy& proxy, const btVector3& low, const btVector3& high,
+                          float room, PairSearch search) {
+    const btVector3 margin(room, room, room);
+    broadphase.m_deferedcollide = search != PairSearch::Trees;
+    broadphase.setAabb(&proxy, low - margin, high + margin, &dispatcher);
+    broadphase.m_deferedcollide = false;
+    if (search == PairSearch::Partners) {
+        for (btDbvtProxy* partner : pairPartners) {
+            PairIfOverlapping(proxy, *partner);
+        }
+    } else if (search == PairSearch::Hearing) {
+        for (const ColliderState* hearing : hearingColliders) {
+            btCollisionObject* object = hearing->object ? hearing->object.get()
+                                        : hearing->body ? hearing->body->body.get()
+                                                        : nullptr;
+            if (auto* other =
+                    object ? static_cast<btDbvtProxy*>(object->getBroadphaseHandle()) : nullptr) {
+                PairIfOverlapping(proxy, *other);
+            }
+        }
+    }
+}
+
+void WorldState::PairIfOverlapping(btDbvtProxy& a, btDbvtProxy& b) {
+    if (&a == &b || !Intersect(a.leaf->volume, b.leaf->volume)) {
+        return;
+    }
+    // Bullet's own tree search adds its pairs lower id first.
+    const bool ordered = a.m_uniqueId < b.m_uniqueId;
+    broadphase.getOverlappingPairCache()->addOverlappingPair(ordered ? &a : &b, ordered ? &b : &a);
 }
 
 void WorldState::RefreshFilter(btCollisionObject& object) {
@@ -653,6 +703,11 @@ void WorldState::RefreshHearing() {
             continue;
         }
         state->hears = now;
+        if (!before) {
+            hearingColliders.push_back(state);
+        } else if (!now) {
+            std::erase(hearingColliders, state);
+        }
         if (state->body) {
             BodyState& body = *state->body;
             const uint8_t bodyBefore = body.hears;
@@ -727,16 +782,7 @@ void WorldState::PlaceMovedStatic(ColliderState& state) {
     const btDbvtVolume& leaf = proxy->leaf->volume;
     const bool resting = proxy->stage == btDbvtBroadphase::STAGECOUNT;
     if (resting || !BoxInside(low, high, leaf.Mins(), leaf.Maxs())) {
-        const btVector3 room(kMovingStaticRoom, kMovingStaticRoom, kMovingStaticRoom);
-        // A solid collider pairs only with simulated bodies and moving triggers: when those
-        // are listed, the new leaf is tested against them alone instead of both trees.
-        const bool partnersOnly = partnersListed && !state.trigger;
-        broadphase.m_deferedcollide = partnersOnly;
-        broadphase.setAabb(proxy, low - room, high + room, &dispatcher);
-        broadphase.m_deferedcollide = false;
-        if (partnersOnly) {
-            PairWithPartners(*proxy);
-        }
+        MoveLeaf(*proxy, low, high, kMovingStaticRoom, SearchFor(state));
     }
     broadphase.setAabb(proxy, low, high, &dispatcher);
 }
@@ -764,21 +810,6 @@ void WorldState::ListPairPartners() {
         }
     }
     partnersListed = true;
-}
-
-void WorldState::PairWithPartners(btDbvtProxy& proxy) {
-    btOverlappingPairCache& pairs = *broadphase.getOverlappingPairCache();
-    for (btDbvtProxy* partner : pairPartners) {
-        if (Intersect(proxy.leaf->volume, partner->leaf->volume)) {
-            // Bullet's own tree search adds its pairs lower id first.
-            btDbvtProxy* first = &proxy;
-            btDbvtProxy* second = partner;
-            if (first->m_uniqueId > second->m_uniqueId) {
-                std::swap(first, second);
-            }
-            pairs.addOverlappingPair(first, second);
-        }
-    }
 }
 
 // ---- Per-step synchronisation -----------------------------------------------------------
@@ -857,10 +888,10 @@ void WorldState::RebuildCollider(ColliderState& state) {
     Attach(state);
 }
 
-bool WorldState::SyncColliderSettings(ColliderState& state) {
+bool WorldState::SyncColliderSettings(ColliderState& state, bool layersMayHaveChanged) {
     Collider& collider = *state.owner;
-    if (collider.gameObject().layer() != state.layer || collider.isTrigger != state.trigger ||
-        KeyOf(state) != state.key) {
+    const bool relayered = layersMayHaveChanged && collider.gameObject().layer() != state.layer;
+    if (relayered || collider.isTrigger != state.trigger || KeyOf(state) != state.key) {
         RebuildCollider(state);
         return true;
     }
@@ -945,8 +976,19 @@ void WorldState::SyncAll() {
     RefreshJoints();  // a connected body set or changed since the joint was enabled
     const uint64_t hierarchy = Transform::hierarchyVersion();
     const bool reparented = hierarchy != hierarchySeen;
-    for (ColliderState* state : colliders) {
-        SyncColliderSettings(*state);
+    // Objects' layers change rarely and are counted: unless one did, the walk reads each
+    // collider's own fields alone. It is bound by memory, so the records a few colliders
+    // ahead are fetched while this one is compared.
+    const uint64_t layers = GameObject::layersVersion();
+    const bool relayered = layers != layersSeen;
+    layersSeen = layers;
+    constexpr size_t kFetchAhead = 8;
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        if (i + kFetchAhead < colliders.size()) {
+            __builtin_prefetch(colliders[i + kFetchAhead]);
+            __builtin_prefetch(colliders[i + kFetchAhead / 2]->owner);
+        }
+        SyncColliderSettings(*colliders[i], relayered);
     }
     ListPairPartners();
     for (uint32_t key : moved) {

@@ -71,6 +71,32 @@ TEST_F(MovingColliderTest, TriggerOnAStillBodyHearsTheWalkerComeAndGo) {
     EXPECT_EQ(log.calls.back(), "exit:walker");
 }
 
+// An animated bone's trigger hears nothing itself: it pairs only with what hears, searched
+// one by one while those are few and in the broadphase trees beyond.
+TEST_F(MovingColliderTest, ZoneHearsABoneTriggerCarriedThroughIt) {
+    for (int zones : {1, 80}) {
+        SCOPED_TRACE(std::to_string(zones) + " zones");
+        Scene scene;
+        scene.AddSystem<PhysicsWorld>();
+        std::vector<ContactLog*> logs;
+        for (int i = 0; i < zones; ++i) {
+            GameObject& zone = scene.CreateObject("zone");
+            zone.transform().SetPosition({3, 1, 4.0f * static_cast<float>(i)});
+            zone.AddComponent<BoxCollider>().SetTrigger(true);
+            logs.push_back(&zone.AddComponent<ContactLog>());
+        }
+        GameObject& bone = scene.CreateObject("bone");
+        bone.transform().SetPosition({0, 1, 0});
+        bone.AddComponent<Rigidbody>().SetKinematic(true);
+        bone.AddComponent<SphereCollider>().SetTrigger(true);
+        bone.AddComponent<Walker>().velocity = {1.5f, 0, 0};
+        scene.Run(200, 0.02f);  // through the first zone and 2 m past it
+        EXPECT_EQ(logs.front()->Count("enter"), 1);
+        EXPECT_EQ(logs.front()->Count("exit"), 1);
+        EXPECT_TRUE(logs.back()->calls.empty() || zones == 1);
+    }
+}
+
 TEST_F(MovingColliderTest, QueriesFindAWalkerWhereverItHasGot) {
     Ground();
     CapsuleCollider& walker = Walking("walker", {0, 0, 0}, {1.0f, 0, 0.5f});
