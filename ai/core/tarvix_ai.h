@@ -324,7 +324,7 @@ class TarvixAI : public engine::Component {
         return rare ? rare->ignoredEnemy.get() : nullptr;
     }
     bool turningToCorner() const { return isturningToCorner; }
-    size_t cornersLeft() const { return cornersQueue.size() - nextCorner; }
+    size_t cornersLeft() const { return cornersEnd - nextCorner; }
 
     // ---- The path batch (agent_path_prefetch.h).
     int pathPrefetchSlot() const { return prefetchSlot; }
@@ -413,9 +413,6 @@ class TarvixAI : public engine::Component {
 
     // Grouped by size, largest first, so the agent packs without holes.
     std::unique_ptr<RareState> rare;
-    // The corners still to walk are cornersQueue[nextCorner...]: a vector read from the front
-    // keeps its capacity from path to path, where a deque would allocate its blocks again.
-    std::vector<engine::Vector3> cornersQueue;
     Behaviour lastEnabledBehaviour;
     std::vector<engine::Collider*> candidateColliders;  // a candidate's colliders, reused
     engine::Handle<engine::Transform> visionT;
@@ -435,7 +432,11 @@ class TarvixAI : public engine::Component {
     int hitCount = 0;
     float timeOfLastHit = 0.0f;  // seconds
     int prefetchSlot = -1;
-    uint32_t nextCorner = 0;  // into cornersQueue
+    // The corners still to walk are path.corners[nextCorner, cornersEnd), as the last walk
+    // found them: read in place, not copied. Only that walk's own steps read them; later
+    // path searches may overwrite `path`, and cornersLeft() still tells that walk's count.
+    uint32_t nextCorner = 0;
+    uint32_t cornersEnd = 0;
     bool started = false;
     bool finishingHit = false;  // SetEnemy called by the hit state's finish
     bool useNormalStateOnAwakeInspectorState = false;

@@ -135,8 +135,8 @@ void TarvixAI::RunCommandsReceivedBeforeStart() {
 void TarvixAI::OnStart() {
     FindReferences();
     path.ClearCorners();
-    cornersQueue.clear();
     nextCorner = 0;
+    cornersEnd = 0;
     SetAgentAudio();
     startPosition = transform().position();
     waypointIndex = -1;
@@ -193,6 +193,8 @@ void TarvixAI::OnUpdate() {
     if (engine::Transform* looking = &visionTransform(); visionT.get() != looking) {
         visionT = looking;
     }
+    // Without root motion the animator need not call back each frame.
+    SetTakesRootMotion(useRootMotion);
     if (useRootMotion && navmeshAgent) {
         const Vector3 gap = navmeshAgent->nextPosition() - transform().position();
         if (gap.magnitude() > AgentRadius()) {
@@ -284,7 +286,7 @@ void TarvixAI::CheckState() {
 }
 
 void TarvixAI::EnableBehaviour(const Behaviour& behaviour) {
-    if (!behaviour || behaviour == lastEnabledBehaviour) {
+    if (behaviour == lastEnabledBehaviour || !behaviour) {
         return;
     }
     if (engine::Component* last = lastEnabledBehaviour.get()) {

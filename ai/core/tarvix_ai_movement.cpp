@@ -65,8 +65,8 @@ bool TarvixAI::MoveTo(Vector3 location, float moveSpeed, float turnSpeed,
             return true;
         }
     }
-    cornersQueue.clear();
     nextCorner = 0;
+    cornersEnd = 0;
     const bool reachable = IsPathReachable(location, true);
     if (!reachable) {
         if (closestPointDistance <= 0.0f || !front) {
@@ -88,7 +88,8 @@ bool TarvixAI::MoveTo(Vector3 location, float moveSpeed, float turnSpeed,
         }
         pathCorner = path.corners.back();
     }
-    cornersQueue.assign(path.corners.begin() + 1, path.corners.end());
+    nextCorner = 1;
+    cornersEnd = static_cast<uint32_t>(path.corners.size());
     GetNextCorner();
     return GoToCorner(animName, animT, moveSpeed, turnSpeed, dir);
 }
@@ -146,13 +147,13 @@ bool TarvixAI::NextCornerInStraightReach() const {
         return true;
     }
     engine::NavMeshHit hit;
-    return !world->Raycast(transform().position(), cornersQueue[nextCorner], hit,
+    return !world->Raycast(transform().position(), path.corners[nextCorner], hit,
                            navmeshAgent->areaMask, navmeshAgent->agentTypeID);
 }
 
 void TarvixAI::GetNextCorner() {
     if (cornersLeft() > 0) {
-        pathCorner = cornersQueue[nextCorner++];
+        pathCorner = path.corners[nextCorner++];
     }
 }
 
@@ -442,8 +443,11 @@ bool TarvixAI::FindClosestEdge(const Vector3& point, Vector3& hitPoint) const {
 // ---- Root motion.
 
 void TarvixAI::OnRootMotion() {
+    if (!useRootMotion) {
+        return;
+    }
     engine::Animator* animator = anim.get();
-    if (!useRootMotion || !animator) {
+    if (!animator) {
         return;
     }
     const Vector3 root = animator->rootPosition();

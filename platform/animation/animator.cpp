@@ -596,7 +596,7 @@ void Animator::RefreshRootMotionReceivers() {
     receiversVersion_ = version;
     gameObject().GetComponents(rootMotionReceivers_);
     std::erase_if(rootMotionReceivers_, [this](const Component* component) {
-        return component == this || !(component->frameCalls() & kRootMotionCall);
+        return component == this || !component->takesRootMotion();
     });
 }
 

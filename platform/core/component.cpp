@@ -41,6 +41,16 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
+void Component::SetTakesRootMotion(bool takes) {
+    if (rootMotionOff_ != takes) {
+        return;
+    }
+    rootMotionOff_ = !takes;
+    if (gameObject_) {
+        gameObject_->ComponentsChanged();
+    }
+}
+
 bool Component::CallOperation(std::string_view name, const Argument& argument) {
     return type().Call(*this, name, argument);
 }

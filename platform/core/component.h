@@ -58,6 +58,9 @@ class Component : public Object {
     uint8_t contactCalls() const { return contactCalls_; }
     // The per-frame calls this component's type overrides (FrameCall bits).
     uint8_t frameCalls() const { return frameCalls_; }
+    // Whether its animator calls OnRootMotion: its type overrides it and it has not turned
+    // the call off.
+    bool takesRootMotion() const { return (frameCalls_ & kRootMotionCall) && !rootMotionOff_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -104,6 +107,11 @@ class Component : public Object {
     // After each animation evaluation, for components that take root motion.
     virtual void OnRootMotion() {}
 
+  protected:
+    // Turns the animator's OnRootMotion calls off, or back on, for a component that has no
+    // use for them for now; the animator sees the change at its next evaluation.
+    void SetTakesRootMotion(bool takes);
+
   private:
     friend class GameObject;
     friend class Scene;
@@ -116,6 +124,7 @@ class Component : public Object {
     bool created_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    bool rootMotionOff_ = false;
 };
 
 namespace detail {

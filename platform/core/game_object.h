@@ -134,11 +134,13 @@ class GameObject : public Object {
     // Changes whenever some object's contactCalls() changes: a system that caches who hears
     // contacts compares it with the value it last saw.
     static uint64_t contactCallsVersion();
-    // Changes whenever a component is added here or destroyed: a system that caches a lookup
-    // on this object compares it with the value it last saw.
+    // Changes whenever a component is added here or destroyed, or turns its root-motion calls
+    // off or on: a system that caches a lookup on this object compares it with the value it
+    // last saw.
     uint64_t componentsVersion() const { return componentsVersion_; }
 
   private:
+    friend class Component;
     friend class Scene;
     friend class Transform;
     void Attach(std::unique_ptr<Component> component);

@@ -72,7 +72,14 @@ class Handle {
 
     void Reset() { *this = Handle(); }
 
-    friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
+    friend bool operator==(const Handle& a, const Handle& b) {
+        // One target under one token gives one answer, alive or not: the token is not read.
+        if (a.target_ == b.target_ && !a.token_.owner_before(b.token_) &&
+            !b.token_.owner_before(a.token_)) {
+            return true;
+        }
+        return a.get() == b.get();
+    }
     friend bool operator==(const Handle& a, std::nullptr_t) { return a.get() == nullptr; }
 
   private:

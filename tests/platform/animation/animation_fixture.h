@@ -25,6 +25,7 @@ class EventProbe : public Component {
     void Ping() { calls.push_back("Ping"); }
     void Say(std::string words) { calls.push_back("Say(" + words + ")"); }
     void OnRootMotion() override { ++rootMotionCalls; }
+    void TakeRootMotion(bool takes) { SetTakesRootMotion(takes); }
 
     std::vector<std::string> calls;
     int rootMotionCalls = 0;

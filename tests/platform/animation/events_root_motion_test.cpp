@@ -102,9 +102,9 @@ TEST_F(EventTest, RootMotionIsReportedInWorldAxesAfterEachEvaluation) {
     EXPECT_EQ(animator.rootPosition(), Vector3(3.5f, 0, 1));
 }
 
-// The animator keeps its list of receivers between reports: receivers added, destroyed or
-// disabled later are still seen.
-TEST_F(EventTest, RootMotionReachesReceiversAddedRemovedOrDisabledLater) {
+// The animator keeps its list of receivers between reports: receivers added, destroyed,
+// disabled or turning the call off later are still seen.
+TEST_F(EventTest, RootMotionReachesReceiversAddedRemovedDisabledOrTurnedOffLater) {
     Animator& animator = AddAnimator(SingleState(WalkForward()));
     animator.Update(0.1f);
     EventProbe& added = body->AddComponent<EventProbe>();
@@ -123,6 +123,13 @@ TEST_F(EventTest, RootMotionReachesReceiversAddedRemovedOrDisabledLater) {
     probe.SetEnabled(true);
     animator.Update(0.1f);
     EXPECT_EQ(probe.rootMotionCalls, 3);
+
+    probe.TakeRootMotion(false);
+    animator.Update(0.1f);
+    EXPECT_EQ(probe.rootMotionCalls, 3);
+    probe.TakeRootMotion(true);
+    animator.Update(0.1f);
+    EXPECT_EQ(probe.rootMotionCalls, 4);
 }
 
 TEST_F(EventTest, RootMotionFollowsTheFrameTimeAndStateSpeed) {
