@@ -501,12 +501,31 @@ void Scene::FixedSteps(float deltaSeconds) {
     }
 }
 
+namespace {
+// A component's update mostly waits on memory: its own fields and those of the components
+// made with it, which lie beside it. Asking for the component two places ahead (the next
+// object's, when an object has two receivers) lets those misses overlap this update.
+constexpr size_t kPrefetchAhead = 2;
+constexpr size_t kPrefetchBytes = 2048;
+constexpr size_t kCacheLine = 64;
+
+void PrefetchComponent(const Component* component) {
+    const char* at = reinterpret_cast<const char*>(component);
+    for (size_t offset = 0; offset < kPrefetchBytes; offset += kCacheLine) {
+        __builtin_prefetch(at + offset);
+    }
+}
+}  // namespace
+
 void Scene::CallLiveComponents(const std::vector<Component*>& receivers, void (Component::*call)(),
                                const char* what) {
     // Components added during the pass wait for their start, so the count is fixed here.
     iteratingComponents_ = true;
     const size_t count = receivers.size();
     for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) {
+            PrefetchComponent(receivers[i + kPrefetchAhead]);
+        }
         Component* component = receivers[i];
         if (component && component->live_ && component->started_) {
             Guarded(*component, what, [&] { (component->*call)(); });
