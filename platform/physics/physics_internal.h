@@ -99,6 +99,14 @@ struct ColliderState {
     // trigger pair where neither side hears any is kept out of the broadphase.
     uint8_t hears = 0;
     Vector3 controllerVelocity;
+    // The box given to its object's broadphase leaf when it last moved out of it (the leaf
+    // holds at least this box); empty until then.
+    Vector3 leafRoomLow;
+    Vector3 leafRoomHigh;
+    void ForgetLeafRoom() {
+        leafRoomLow = Vector3::one() * Physics::kInfinity;
+        leafRoomHigh = Vector3::one() * -Physics::kInfinity;
+    }
     // Colliders this one never touches (each side lists the other); kept out of the world too.
     std::vector<ColliderState*> ignoredPairs;
 

@@ -352,6 +352,7 @@ void WorldState::Attach(ColliderState& state) {
         return;
     }
     state.object = std::make_unique<btCollisionObject>();
+    state.ForgetLeafRoom();
     state.object->setUserIndex(kColliderObject);
     state.object->setUserPointer(&state);
     state.object->setCollisionShape(state.shape.get());
@@ -643,9 +644,22 @@ WorldState::PairSearch WorldState::SearchFor(const ColliderState& state) const {
 void WorldState::MoveLeaf(btDbvtProxy& proxy, const btVector3& low, const btVector3& high,
                           float room, PairSearch search) {
     const btVector3 margin(room, room, room);
-    broadphase.m_deferedcollide = search != PairSearch::Trees;
-    broadphase.setAabb(&proxy, low - margin, high + margin, &dispatcher);
-    broadphase.m_deferedcollide = false;
+    if (proxy.stage == btDbvtBroadphase::STAGECOUNT) {
+        // Among the resting leaves Bullet would take it out and put it among the moving ones,
+        // and back two steps later; moved where it is, it stays until it moves again.
+        btDbvtVolume volume = btDbvtVolume::FromMM(low - margin, high + margin);
+        broadphase.m_sets[btDbvtBroadphase::FIXED_SET].update(proxy.leaf, volume);
+        proxy.m_aabbMin = low - margin;
+        proxy.m_aabbMax = high + margin;
+        broadphase.m_needcleanup = true;  // pairs the leaf has left are dropped in time
+        if (search == PairSearch::Trees) {
+            FindPairsOf(*static_cast<btCollisionObject*>(proxy.m_clientObject));
+        }
+    } else {
+        broadphase.m_deferedcollide = search != PairSearch::Trees;
+        broadphase.setAabb(&proxy, low - margin, high + margin, &dispatcher);
+        broadphase.m_deferedcollide = false;
+    }
     if (search == PairSearch::Partners) {
         for (btDbvtProxy* partner : pairPartners) {
             PairIfOverlapping(proxy, *partner);
@@ -682,6 +696,9 @@ void WorldState::RefreshFilter(btCollisionObject& object) {
         world.removeCollisionObject(&object);
         world.addCollisionObject(&object, btBroadphaseProxy::DefaultFilter,
                                  btBroadphaseProxy::AllFilter);
+        if (object.getUserIndex() == kColliderObject) {
+            static_cast<ColliderState*>(object.getUserPointer())->ForgetLeafRoom();
+        }
     }
 }
 
@@ -754,37 +771,35 @@ void WorldState::PlaceObject(ColliderState& state) {
     }
     btCollisionObject& object = *state.object;
     object.setWorldTransform(ColliderFrame(state));
-    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-    if (!proxy) {
-        return;
-    }
-    if (state.attached || state.controller) {
+    if (!state.attached && !state.controller) {
+        PlaceMovedStatic(state);
+    } else if (object.getBroadphaseHandle()) {
         PlaceAwakeObject(object);
-        return;
     }
-    PlaceMovedStatic(state);
 }
 
 // A collider without a body that moves (an agent's capsule, walked every frame) gets a leaf
 // with room around it, so that most moves leave the broadphase tree and its pairs alone.
-// Queries and contacts test the shapes themselves, so the room changes no result. Each move
-// also keeps the proxy among the broadphase's moving leaves: left alone for two steps, Bullet
-// would move it to its set of resting ones and back at the next move, two re-inserts more.
+// Queries and contacts test the shapes themselves, so the room changes no result.
 void WorldState::PlaceMovedStatic(ColliderState& state) {
     btCollisionObject& object = *state.object;
-    auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
     btVector3 low, high;
     state.shape->getAabb(object.getWorldTransform(), low, high);
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                               gContactBreakingThreshold);
     low -= threshold;
     high += threshold;
-    const btDbvtVolume& leaf = proxy->leaf->volume;
-    const bool resting = proxy->stage == btDbvtBroadphase::STAGECOUNT;
-    if (resting || !BoxInside(low, high, leaf.Mins(), leaf.Maxs())) {
-        MoveLeaf(*proxy, low, high, kMovingStaticRoom, SearchFor(state));
+    // Compared with the state's own copy of the room: the leaf itself is seldom in the cache.
+    if (BoxInside(low, high, ToBt(state.leafRoomLow), ToBt(state.leafRoomHigh))) {
+        return;
     }
-    broadphase.setAabb(proxy, low, high, &dispatcher);
+    auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
+    if (!proxy) {
+        return;
+    }
+    MoveLeaf(*proxy, low, high, kMovingStaticRoom, SearchFor(state));
+    state.leafRoomLow = FromBt(proxy->m_aabbMin);
+    state.leafRoomHigh = FromBt(proxy->m_aabbMax);
 }
 
 void WorldState::ListPairPartners() {
