@@ -74,35 +74,38 @@ ShapeKey KeyOf(const ColliderState& state);
 // collision object; a solid collider under a rigid body is a child of the body's compound.
 struct ColliderState {
     Collider* owner = nullptr;
-    WorldState* world = nullptr;
-    uint64_t order = 0;  // instance id: the deterministic order of results
-    std::unique_ptr<btCollisionShape> shape;
-    // Triangle data Bullet reads in place (kept alive with the mesh shape).
-    std::vector<btScalar> meshVertices;
-    std::vector<int> meshIndices;
-    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-    std::unique_ptr<btCollisionObject> object;
-    BodyState* body = nullptr;      // compound holder, nullptr when it owns an object
-    Rigidbody* attached = nullptr;  // nearest body in the world (triggers too)
-    int childIndex = -1;
+    // What the per-step walk over every collider compares, kept together at the front.
     ShapeKey key;
-    Vector3 builtScale = Vector3::one();
-    uint64_t seenStamp = 0;
-    uint64_t movedAtSync = 0;  // the world's sync count when its transform last moved it
-    uint32_t watchKey = 0;     // its transform's key in the world's watch
     int layer = 0;
     bool trigger = false;
     float friction = 0.6f;
     float bounciness = 0.0f;
+    // What a move reads.
+    uint64_t seenStamp = 0;
+    Vector3 builtScale = Vector3::one();
     bool controller = false;  // a character controller's capsule
     // The trigger calls that components on its object or its body's take, as last seen: a
     // trigger pair where neither side hears any is kept out of the broadphase.
     uint8_t hears = 0;
-    Vector3 controllerVelocity;
+    Rigidbody* attached = nullptr;  // nearest body in the world (triggers too)
+    BodyState* body = nullptr;      // compound holder, nullptr when it owns an object
     // The box given to its object's broadphase leaf when it last moved out of it (the leaf
     // holds at least this box); empty until then.
     Vector3 leafRoomLow;
     Vector3 leafRoomHigh;
+    uint64_t movedAtSync = 0;  // the world's sync count when its transform last moved it
+    // Triangle data Bullet reads in place (kept alive with the mesh shape, and so declared
+    // before it and the object using it).
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    WorldState* world = nullptr;
+    uint64_t order = 0;  // instance id: the deterministic order of results
+    int childIndex = -1;
+    uint32_t watchKey = 0;  // its transform's key in the world's watch
+    Vector3 controllerVelocity;
     void ForgetLeafRoom() {
         leafRoomLow = Vector3::one() * Physics::kInfinity;
         leafRoomHigh = Vector3::one() * -Physics::kInfinity;

@@ -1000,7 +1000,9 @@ void WorldState::SyncAll() {
     constexpr size_t kFetchAhead = 8;
     for (size_t i = 0; i < colliders.size(); ++i) {
         if (i + kFetchAhead < colliders.size()) {
-            __builtin_prefetch(colliders[i + kFetchAhead]);
+            const char* ahead = reinterpret_cast<const char*>(colliders[i + kFetchAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
             __builtin_prefetch(colliders[i + kFetchAhead / 2]->owner);
         }
         SyncColliderSettings(*colliders[i], relayered);
