@@ -359,6 +359,9 @@ class TarvixAI : public engine::Component {
   private:
     // Looks up the animator, capsule and navigation agent that are still missing.
     void FindReferences() const;
+    // Whether the three were found on this object and none of its components has come or
+    // gone since, so none is missing (nothing is looked up or asked of their handles).
+    bool ReferencesStillFound() const;
     // Whether the corner after pathCorner lies in a straight walk over the mesh.
     bool NextCornerInStraightReach() const;
     // Before start: holds the command and returns true.
@@ -414,9 +417,14 @@ class TarvixAI : public engine::Component {
     // Grouped by size, largest first, so the agent packs without holes.
     std::unique_ptr<RareState> rare;
     Behaviour lastEnabledBehaviour;
-    std::vector<engine::Collider*> candidateColliders;  // a candidate's colliders, reused
     engine::Handle<engine::Transform> visionT;
-    mutable engine::NavMeshWorld* navWorld = nullptr;          // looked up until found, then kept
+    mutable engine::NavMeshWorld* navWorld = nullptr;  // looked up until found, then kept
+    // The references FindReferences last found, all three on this object, and the object's
+    // componentsVersion() then (0: not all found).
+    mutable const engine::Animator* foundAnim = nullptr;
+    mutable const engine::CapsuleCollider* foundCapsule = nullptr;
+    mutable const engine::NavMeshAgent* foundNavmeshAgent = nullptr;
+    mutable uint64_t referencesVersion = 0;
     TarvixAISpace::AgentPathPrefetch* pathPrefetch = nullptr;  // the scene's, if any
     int64_t pathAskedFrame = -1;  // the last frame a walk asked for its path
     uint64_t goalOnMeshVersion = 0;

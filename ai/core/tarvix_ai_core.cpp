@@ -100,7 +100,18 @@ void TarvixAI::OnCreate() {
     }
 }
 
+bool TarvixAI::ReferencesStillFound() const {
+    // A component of this object can go only with a change of its componentsVersion(), and
+    // a handle pointing where it did was not set anew.
+    return referencesVersion != 0 && referencesVersion == gameObject().componentsVersion() &&
+           anim.PointsAt(foundAnim) && capsuleCollider.PointsAt(foundCapsule) &&
+           navmeshAgent.PointsAt(foundNavmeshAgent);
+}
+
 void TarvixAI::FindReferences() const {
+    if (ReferencesStillFound()) {
+        return;
+    }
     if (!anim) {
         anim = GetComponent<engine::Animator>();
         animManager = TarvixAISpace::AnimationManager(anim, const_cast<TarvixAI*>(this));
@@ -111,6 +122,14 @@ void TarvixAI::FindReferences() const {
     if (!navmeshAgent) {
         navmeshAgent = GetComponent<engine::NavMeshAgent>();
     }
+    foundAnim = anim.get();
+    foundCapsule = capsuleCollider.get();
+    foundNavmeshAgent = navmeshAgent.get();
+    const bool allHere = foundAnim && foundCapsule && foundNavmeshAgent &&
+                         &foundAnim->gameObject() == &gameObject() &&
+                         &foundCapsule->gameObject() == &gameObject() &&
+                         &foundNavmeshAgent->gameObject() == &gameObject();
+    referencesVersion = allHere ? gameObject().componentsVersion() : 0;
 }
 
 bool TarvixAI::DeferUntilStarted(std::function<void()> command) {

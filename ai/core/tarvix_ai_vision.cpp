@@ -23,6 +23,13 @@ constexpr int kRayHitCapacity = 64;  // hits kept by one all-hits sight ray
 constexpr int kVisibleHitCapacity = 15;
 constexpr int kContactCapacity = 13;
 
+// A candidate's colliders, gathered for one sight test at a time: one list per thread, kept
+// from test to test, instead of one in every agent.
+std::vector<Collider*>& SightCandidateColliders() {
+    thread_local std::vector<Collider*> colliders;
+    return colliders;
+}
+
 }  // namespace
 
 bool TarvixAI::LiesUnderEitherWay(const Transform& a, const Transform& b) const {
@@ -202,6 +209,7 @@ bool TarvixAI::HostileInSight(Collider& c, float coneAngle,
         }
     }
     const LayerMask layers = SightRayLayers();
+    std::vector<Collider*>& candidateColliders = SightCandidateColliders();
     c.gameObject().GetComponentsInChildren(candidateColliders);
     const int count = static_cast<int>(candidateColliders.size());
     const int required = count < 3 ? 1 : count / 2;
@@ -305,6 +313,7 @@ bool TarvixAI::RayCastObjectColliders(GameObject& go, LayerMask layersToHit,
         return CheckTargetVisibleWithRay(target, eye, own->ClosestPoint(eye) - eye, length,
                                          layersToHit);
     }
+    std::vector<Collider*>& candidateColliders = SightCandidateColliders();
     go.GetComponentsInChildren(candidateColliders);
     return MultiRayVisible(go, candidateColliders, layersToHit, minDetectionScore);
 }

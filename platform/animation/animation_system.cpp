@@ -28,6 +28,10 @@ void AnimationSystem::SceneLoaded(Scene& scene) {
     CollectExisting(scene);
 }
 
+namespace {
+constexpr size_t kAnimatorPrefetchAhead = 2;
+}  // namespace
+
 void AnimationSystem::Animate(Scene& scene, float seconds) {
     if (!collected_) {
         CollectExisting(scene);
@@ -35,6 +39,11 @@ void AnimationSystem::Animate(Scene& scene, float seconds) {
     // Events may enable further animators; those start with the next frame.
     size_t count = animators_.size();
     for (size_t i = 0; i < count; ++i) {
+        // Animators wait on memory: ask for the one two ahead and its token (made just after
+        // it) while this one runs.
+        if (i + kAnimatorPrefetchAhead < count) {
+            animators_[i + kAnimatorPrefetchAhead].Prefetch(sizeof(Animator) + kCacheLineBytes);
+        }
         Animator* animator = animators_[i].get();
         if (animator && animator->isActiveAndEnabled()) {
             scene.Guarded(*animator, "Animate", [&] { animator->Update(seconds); });

@@ -6,6 +6,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/core/prefetch.h"
+
 namespace engine {
 
 // Base of everything a handle can point at (scene objects and components). Each object owns
@@ -71,6 +73,14 @@ class Handle {
     }
 
     void Reset() { *this = Handle(); }
+
+    // Whether it was made from `target`, which may have gone since: nothing is asked of
+    // the target or its token.
+    bool PointsAt(const T* target) const { return target_ == target; }
+
+    // Asks for the target's first `bytes` ahead of a get(), where the target's life token
+    // usually lies too; unchecked and harmless when the target has gone.
+    void Prefetch(size_t bytes) const { PrefetchBytes(target_, bytes); }
 
     friend bool operator==(const Handle& a, const Handle& b) {
         // One target under one token gives one answer, alive or not: the token is not read.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/core/prefetch.h"
 #include "platform/core/time.h"
 
 namespace engine {
@@ -407,6 +408,9 @@ void Scene::PurgeDestroyed() {
         if (!object->destroyed_ &&
             std::erase_if(object->components_,
                           [](const std::unique_ptr<Component>& c) { return c->destroyed_; })) {
+            // Changed again now the components are gone: a lookup cached while they were on
+            // their way out is looked at afresh.
+            object->ComponentsChanged();
             object->RecountContactCalls();
         }
     }
@@ -506,15 +510,7 @@ namespace {
 // made with it, which lie beside it. Asking for the component two places ahead (the next
 // object's, when an object has two receivers) lets those misses overlap this update.
 constexpr size_t kPrefetchAhead = 2;
-constexpr size_t kPrefetchBytes = 2048;
-constexpr size_t kCacheLine = 64;
-
-void PrefetchComponent(const Component* component) {
-    const char* at = reinterpret_cast<const char*>(component);
-    for (size_t offset = 0; offset < kPrefetchBytes; offset += kCacheLine) {
-        __builtin_prefetch(at + offset);
-    }
-}
+constexpr size_t kComponentPrefetchBytes = 2048;
 }  // namespace
 
 void Scene::CallLiveComponents(const std::vector<Component*>& receivers, void (Component::*call)(),
@@ -524,7 +520,7 @@ void Scene::CallLiveComponents(const std::vector<Component*>& receivers, void (C
     const size_t count = receivers.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + kPrefetchAhead < count) {
-            PrefetchComponent(receivers[i + kPrefetchAhead]);
+            PrefetchBytes(receivers[i + kPrefetchAhead], kComponentPrefetchBytes);
         }
         Component* component = receivers[i];
         if (component && component->live_ && component->started_) {

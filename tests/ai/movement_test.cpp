@@ -52,6 +52,29 @@ TEST_F(MovementTest, WalksATwoCornerPathAndArrivesWithinTwiceTheRadius) {
     EXPECT_FALSE(agent.movedToLocation);
 }
 
+// The agent keeps the references it found while its object's components stay; one replaced,
+// or a handle cleared from outside, is looked up again at the next step of a walk.
+TEST_F(MovementTest, AReplacedOrClearedReferenceIsFoundAgainByTheNextWalkStep) {
+    const Vector3 goal(-5, 0, 5);
+    agent.MoveTo(goal, 3.0f, 10.0f, "Walk", 0.25f, "front", 0.0f);
+    GameObject& object = agent.gameObject();
+    scene.Destroy(*agent.anim.get());
+    scene.Destroy(*agent.navmeshAgent.get());
+    Run(1);
+    auto& animator = object.AddComponent<engine::Animator>();
+    animator.controller = controller;
+    auto& mover = object.AddComponent<engine::NavMeshAgent>();
+    Run(1);
+    agent.MoveTo(goal, 3.0f, 10.0f, "Walk", 0.25f, "front", 0.0f);
+    EXPECT_EQ(agent.anim.get(), &animator);
+    EXPECT_EQ(agent.navmeshAgent.get(), &mover);
+
+    agent.capsuleCollider = nullptr;
+    Run(1);
+    agent.MoveTo(goal, 3.0f, 10.0f, "Walk", 0.25f, "front", 0.0f);
+    EXPECT_EQ(agent.capsuleCollider.get(), object.GetComponent<engine::CapsuleCollider>());
+}
+
 TEST_F(MovementTest, WalksAroundTheWallThroughTheGap) {
     const Vector3 goal(5, 0, -5);
     EXPECT_FALSE(agent.MoveTo(goal, 3.0f, 10.0f, "Walk", 0.25f, "front", 0.0f));
