@@ -10,6 +10,9 @@
 // 0.13-0.18 ms, ratio 1.25-1.27 (1.25-1.30 before the sync followed moved transforms only); of
 // ours, wheels 108-146 us, Bullet 26-37 us, sync 18-30 us, contact delivery 0.1-0.3 us. Nearly
 // everything here moves every step (walkers and cars), so the sync's saving shows in the city.
+// Since walkers' leaves are moved where they lie and their new pairs are looked for among the
+// cars alone (pinned to one core, alternated with the build before, medians of 3, load 6 to 7):
+// ratio 1.19-1.25, median 1.21-1.24, against 1.26-1.32 before in the same runs.
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -2,6 +2,12 @@
 // a rigid body that their transforms move every frame, at the patrol benchmark's density (1,000
 // on 200 x 200 m between 10 x 10 buildings, other counts on the area that keeps it) with four
 // kinematic targets per hundred. ms per step and us per walker and step, by count.
+//
+// Measured (pinned to one core, alternated with the build before, medians of 3, load 6 to 7;
+// the machine drifts, so each pair is one round):
+//   ms_per_step    1,000: 0.30 -> 0.17 and 0.20 -> 0.16     4,000: 2.33 -> 1.19 and 1.14 -> 0.60
+// Before, a walker's leaf went from Bullet's resting set to its moving one with a search of both
+// trees whenever it left its room, and back two steps later.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -110,6 +110,17 @@ constexpr float kAwakeRoom = 0.5f;
 // in the broadphase trees: testing every one would cost more.
 constexpr size_t kMostListedPartners = 64;
 
+// The box Bullet gives a shape in the broadphase: its own box grown by the distance at which
+// contacts start.
+void ContactBox(const btCollisionShape& shape, const btTransform& frame, btVector3& low,
+                btVector3& high) {
+    shape.getAabb(frame, low, high);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    low -= threshold;
+    high += threshold;
+}
+
 bool BoxInside(const btVector3& low, const btVector3& high, const btVector3& outerLow,
                const btVector3& outerHigh) {
     for (int axis = 0; axis < 3; ++axis) {
@@ -614,11 +625,7 @@ void WorldState::PlaceAwakeObject(btCollisionObject& object) {
         return;
     }
     btVector3 low, high;
-    object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
-                              gContactBreakingThreshold);
-    low -= threshold;
-    high += threshold;
+    ContactBox(*object.getCollisionShape(), object.getWorldTransform(), low, high);
     const btDbvtVolume& leaf = proxy->leaf->volume;
     if (!BoxInside(low, high, leaf.Mins(), leaf.Maxs())) {
         const auto* state = object.getUserIndex() == kColliderObject
@@ -784,11 +791,7 @@ void WorldState::PlaceObject(ColliderState& state) {
 void WorldState::PlaceMovedStatic(ColliderState& state) {
     btCollisionObject& object = *state.object;
     btVector3 low, high;
-    state.shape->getAabb(object.getWorldTransform(), low, high);
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
-                              gContactBreakingThreshold);
-    low -= threshold;
-    high += threshold;
+    ContactBox(*state.shape, object.getWorldTransform(), low, high);
     // Compared with the state's own copy of the room: the leaf itself is seldom in the cache.
     if (BoxInside(low, high, ToBt(state.leafRoomLow), ToBt(state.leafRoomHigh))) {
         return;

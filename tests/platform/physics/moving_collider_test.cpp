@@ -6,8 +6,8 @@
 namespace engine::testing {
 namespace {
 
-class Walker : public Component {
-    SANDBOX_COMPONENT(Walker, Component)
+class SteadyWalker : public Component {
+    SANDBOX_COMPONENT(SteadyWalker, Component)
 
   public:
     Vector3 velocity;  // metres per second
@@ -22,7 +22,7 @@ class MovingColliderTest : public PhysicsTest {
         GameObject& object = Object(name, at);
         auto& capsule = object.AddComponent<CapsuleCollider>();
         capsule.SetCenter({0, 1, 0});
-        object.AddComponent<Walker>().velocity = velocity;
+        object.AddComponent<SteadyWalker>().velocity = velocity;
         return capsule;
     }
 };
@@ -47,7 +47,7 @@ TEST_F(MovingColliderTest, WalkerPushesAnAwakeBodyStandingInItsWay) {
         scene.Run(50, 0.02f);
         GameObject& walker = scene.CreateObject("walker");
         walker.AddComponent<CapsuleCollider>().SetCenter({0, 1, 0});
-        walker.AddComponent<Walker>().velocity = {1.5f, 0, 0};
+        walker.AddComponent<SteadyWalker>().velocity = {1.5f, 0, 0};
         scene.Run(150, 0.02f);  // 4.5 m: the capsule's front ends at x = 5
         EXPECT_GT(boxes.front()->transform().position().x, 5.2f);
         if (bodies > 1) {
@@ -89,7 +89,7 @@ TEST_F(MovingColliderTest, ZoneHearsABoneTriggerCarriedThroughIt) {
         bone.transform().SetPosition({0, 1, 0});
         bone.AddComponent<Rigidbody>().SetKinematic(true);
         bone.AddComponent<SphereCollider>().SetTrigger(true);
-        bone.AddComponent<Walker>().velocity = {1.5f, 0, 0};
+        bone.AddComponent<SteadyWalker>().velocity = {1.5f, 0, 0};
         scene.Run(200, 0.02f);  // through the first zone and 2 m past it
         EXPECT_EQ(logs.front()->Count("enter"), 1);
         EXPECT_EQ(logs.front()->Count("exit"), 1);
