@@ -1,7 +1,10 @@
-// A collider without a rigid body that its transform walks every step (an agent's capsule)
-// stays among the broadphase's moving leaves and searches its pairs among the few objects it
+// A collider without a rigid body that its transform walks every step (an agent's capsule) is
+// moved where its leaf lies in the broadphase and looks for new pairs among the few objects it
 // can pair with: it must still meet bodies and triggers, and queries must still find it.
+#include <array>
+
 #include "physics_fixture.h"
+#include "platform/physics/physics_parallel_queries.h"
 
 namespace engine::testing {
 namespace {
@@ -100,6 +103,9 @@ TEST_F(MovingColliderTest, ZoneHearsABoneTriggerCarriedThroughIt) {
 TEST_F(MovingColliderTest, QueriesFindAWalkerWhereverItHasGot) {
     Ground();
     CapsuleCollider& walker = Walking("walker", {0, 0, 0}, {1.0f, 0, 0.5f});
+    ParallelRayQueries rays(&world, 1);  // walks Bullet's trees itself
+    RayCandidates candidates;
+    std::array<RaycastHit, 4> hits{};
     for (int leg = 1; leg <= 4; ++leg) {
         SCOPED_TRACE("leg " + std::to_string(leg));
         Steps(leg == 4 ? 1 : 40);  // the last leg right after a step that moved it
@@ -107,6 +113,9 @@ TEST_F(MovingColliderTest, QueriesFindAWalkerWhereverItHasGot) {
         RaycastHit hit;
         ASSERT_TRUE(Physics::Raycast(at + Vector3(0, 0, -5), Vector3::forward(), hit, 10.0f));
         EXPECT_EQ(hit.collider, &walker);
+        rays.Cast(0, at + Vector3(0, 0, -5), Vector3::forward(), 10.0f, candidates);
+        ASSERT_EQ(ParallelRayQueries::Resolve(&world, candidates, hits.data(), 4), 1);
+        EXPECT_EQ(hits[0].collider, &walker);
         const std::vector<Collider*> found = Physics::OverlapSphere(at, 0.1f);
         EXPECT_EQ(found, std::vector<Collider*>{&walker});
     }
