@@ -5,16 +5,16 @@
 // random destinations, mesh moves, overlaps, sight rays and the collider points they aim at),
 // replayed alone on the same inputs in the same run.
 //
-// Last measured (medians of 3 runs pinned to one core, 15 cores under other builds at load 7
-// to 12; each run alternated with the tree before the agents' frame was trimmed, whose figures
-// follow in brackets):
-//   patrol, ratio_to_floor        100: 1.38 (1.37)   1,000: 1.36 (1.47)   4,000: 1.27 (1.45)
-//   patrol, us_per_agent_frame    100: 2.7 (2.7)     1,000: 3.0 (3.6)     4,000: 5.0 (6.0)
+// Last measured on a quiet 15-core machine (load about 1), pinned to one core, medians of 3;
+// in brackets the tree before the broadphase moves and the agents' frame were trimmed, run
+// alternately with it twice:
+//   patrol, ratio_to_floor        100: 1.41          1,000: 1.36 (1.39-1.42)  4,000: 1.33 (1.51-1.58)
+//   patrol, us_per_agent_frame    100: 1.6           1,000: 2.4          4,000: 4.2
 //   allocations_per_agent_frame   0 at every count
-//   bytes_per_agent               3,572 (agent 1,648, animator 488, patrol 328, object 449)
-//   4,000 on threads, pinned with taskset to as many cores (medians of 3, load 8 to 9.5),
-//     ms_per_frame         none: 14.8   1: 13.5   4: 11.1   8: 11.7
-//     batch_ms_per_frame             1: 5.7    4: 2.4    8: 2.3
+//   bytes_per_agent               3,580 (agent 1,648, animator 488, patrol 328, object 449)
+//   4,000 on threads, pinned with taskset to as many cores (medians of 3, quiet machine),
+//     ms_per_frame         none: 19.0   1: 18.6   4: 13.1   8: 9.9
+//     batch_ms_per_frame             1: 8.3    4: 3.1    8: 2.3
 //     the batch serves 84 % of the path searches and 99 % of the sight rays it casts
 //   fighting, 1,000: ratio_to_floor 3.29 (3.51), ms_per_frame 43.5 (48.9);
 //   cover shooters, 300: ratio_to_floor 3.91 (earlier)
