@@ -8,8 +8,8 @@
 // Last measured on a quiet 15-core machine (load about 1), pinned to one core, medians of 3;
 // in brackets the tree before the broadphase moves and the agents' frame were trimmed, run
 // alternately with it twice:
-//   patrol, ratio_to_floor        100: 1.41          1,000: 1.36 (1.39-1.42)  4,000: 1.33 (1.51-1.58)
-//   patrol, us_per_agent_frame    100: 1.6           1,000: 2.4          4,000: 4.2
+//   patrol, ratio_to_floor     100: 1.41   1,000: 1.36 (1.39-1.42)   4,000: 1.33 (1.51-1.58)
+//   patrol, us_per_agent_frame 100: 1.6    1,000: 2.4                4,000: 4.2
 //   allocations_per_agent_frame   0 at every count
 //   bytes_per_agent               3,580 (agent 1,648, animator 488, patrol 328, object 449)
 //   4,000 on threads, pinned with taskset to as many cores (medians of 3, quiet machine),
